@@ -1,0 +1,2 @@
+#include "Database.h"
+// Filled in with the catalogue layer.

@@ -1,0 +1,2 @@
+#include "Dataset.h"
+// Filled in with the catalogue layer.

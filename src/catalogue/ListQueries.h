@@ -1,0 +1,14 @@
+// The SQL texts of the lists the program opens.
+#pragma once
+
+#include <QString>
+
+namespace fotarium::ListQuery {
+
+inline const QString Design = QStringLiteral("SELECT * FROM MyPics ORDER BY Name COLLATE NOCASE ASC");
+inline const QString AllRecords = QStringLiteral("SELECT * FROM MyPics\r\nOrder By DateTime,Name,Ref");
+// 'y' in single quotes: the text y, whatever SQLite thinks of double-quoted strings.
+inline const QString Tagged = QStringLiteral("SELECT * FROM MyPics WHERE Tag = 'y'\r\nOrder By DateTime,Name,ID");
+inline const QString ForTagging = QStringLiteral("SELECT * FROM MyPics\r\nOrder by DateTime, Name");
+
+} // namespace fotarium::ListQuery

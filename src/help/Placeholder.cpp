@@ -1,0 +1,2 @@
+// Placeholder until this library has its first source.
+namespace fotarium { int helpPlaceholder = 0; }

@@ -1,0 +1,13 @@
+// Where the catalogue and the settings live: one fixed data folder per user,
+// $XDG_DATA_HOME/Fotarium/Data/ (by default ~/.local/share/Fotarium/Data/).
+#pragma once
+
+#include <QString>
+
+namespace fotarium {
+
+QString dataFolder();        // with a trailing "/"
+QString databaseFileName();  // dataFolder() + "Fotarium.db"
+QString settingsFileName();  // dataFolder() + "Fotarium.Ini"
+
+} // namespace fotarium

@@ -1,0 +1,76 @@
+#include "QtDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+
+namespace fotarium {
+
+namespace {
+QString title() { return QApplication::applicationName(); }
+}
+
+bool QtDialogs::askYesNo(const QString& text)
+{
+    return QMessageBox::question(parent_, title(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool QtDialogs::askOkCancel(const QString& text)
+{
+    return QMessageBox::question(parent_, title(), text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel)
+        == QMessageBox::Ok;
+}
+
+void QtDialogs::notice(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void QtDialogs::error(const QString& text)
+{
+    QMessageBox::critical(parent_, title(), text);
+}
+
+std::optional<QString> QtDialogs::inputText(const QString& caption, const QString& prompt,
+                                            const QString& text)
+{
+    bool ok = false;
+    const QString result = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QColor> QtDialogs::chooseColour()
+{
+    QColorDialog dialog(lastColour_, parent_);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    lastColour_ = dialog.selectedColor();
+    return lastColour_;
+}
+
+void QtDialogs::printPreview(const std::function<void(QPrinter&)>& paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dialog(&printer, parent_);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                     [&paint](QPrinter* target) { paint(*target); });
+    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
+        view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        view->setZoomFactor(1.0);
+    }
+    dialog.setWindowState(Qt::WindowMaximized);
+    dialog.exec();
+}
+
+} // namespace fotarium

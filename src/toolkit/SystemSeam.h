@@ -1,0 +1,38 @@
+// Starting another program and ending the application at once go through this
+// seam, so that a test of the update command neither starts a process nor ends
+// the test run.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace fotarium {
+
+class SystemSeam {
+public:
+    virtual ~SystemSeam() = default;
+    // Starts the program detached; true when it started.
+    virtual bool startDetached(const QString& program) = 0;
+    // Ends the application at once, without closing the main window first.
+    virtual void quitNow() = 0;
+};
+
+class QtSystemSeam : public SystemSeam {
+public:
+    bool startDetached(const QString& program) override;
+    void quitNow() override;
+};
+
+class ScriptedSystemSeam : public SystemSeam {
+public:
+    QStringList started;
+    int quits = 0;
+    bool startDetached(const QString& program) override
+    {
+        started << program;
+        return true;
+    }
+    void quitNow() override { ++quits; }
+};
+
+} // namespace fotarium
