@@ -1,11 +1,245 @@
 // The main window: it owns the catalogue connection, the dataset and every
-// control of the two tab pages, and wires the commands to them.
+// control of the "View" and "Search" pages, and wires the commands to them.
+// Each component carries its name as objectName, and each handler is a public
+// slot of the same name, so that tests and tools can find and drive them.
 #pragma once
 
+#include "toolkit/Settings.h"
+
 #include <QMainWindow>
+#include <QPointer>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QStatusBar;
+class QTabWidget;
+class QTreeView;
+
+namespace fotarium {
+class CatalogueGrid;
+class Database;
+class Dataset;
+class Dialogs;
+struct DeletionFailure;
+class GradientPanel;
+class PictureView;
+class PixGridDelegate;
+class PixTableModel;
+class RecordNavigator;
+class ShapeButton;
+class ShellFolder;
+class Slideshow;
+class SystemSeam;
+} // namespace fotarium
+
+// Where the window finds its catalogue and its program folder, and which
+// dialogs and process seam it talks through. The defaults are the program's.
+struct MainFormSetup {
+    QString databaseFile;   // empty: the user's data folder
+    QString iniFileName;    // empty: the user's data folder
+    QString programFolder;  // empty: the executable's folder, with a trailing "/"
+    fotarium::Dialogs* dialogs = nullptr;     // nullptr: real Qt dialogs
+    fotarium::SystemSeam* system = nullptr;   // nullptr: real processes
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // Opens the catalogue and its design list; throws when the catalogue is
+    // missing or unusable, before any window is shown.
+    explicit TMainForm(const MainFormSetup& setup = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Shared state of the window.
+    QString ProgramFolder;
+    QString IniFileName;
+    qint64 MaxRef = 0;
+    qint64 LastRef = 0;
+    int LastFormWidth = 0;
+    QString HelpText;
+    fotarium::Settings settings;
+
+    fotarium::Dataset& Pix() const { return *pix_; }
+    fotarium::Dialogs& dialogs() const { return *dialogs_; }
+
+    // Components, named as the window's design names them.
+    QStatusBar* StatusBar1 = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabView = nullptr;
+    QWidget* TabSearch = nullptr;
+    QListWidget* Lister = nullptr;
+
+    fotarium::GradientPanel* Header1 = nullptr;
+    fotarium::RecordNavigator* Navigator1 = nullptr;
+    QLineEdit* Elapsed = nullptr;
+    QWidget* Panel1 = nullptr;
+    QFrame* ImagePanel = nullptr;
+    fotarium::PictureView* Pic = nullptr;
+    QWidget* Panel2 = nullptr;
+    fotarium::CatalogueGrid* PixGrid1 = nullptr;
+    fotarium::GradientPanel* Footer1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label4 = nullptr;
+
+    fotarium::GradientPanel* Header2 = nullptr;
+    fotarium::RecordNavigator* DBNavigator1 = nullptr;
+    QLabel* EdDir = nullptr;
+    QCheckBox* SubF = nullptr;
+    fotarium::ShapeButton* AddBtn = nullptr;
+    QComboBox* FMask = nullptr;
+    fotarium::CatalogueGrid* PixGrid = nullptr;
+    fotarium::ShellFolder* ShellFolder = nullptr;
+    QTreeView* SHT = nullptr;
+    fotarium::GradientPanel* Footer2 = nullptr;
+    QLabel* EdNo = nullptr;
+    QLabel* EdCnt = nullptr;
+
+    // Footer buttons: the "View" page's carry a 2.
+    fotarium::ShapeButton *ClrBtn2 = nullptr, *ClrBtn = nullptr;
+    fotarium::ShapeButton *ClearBtn2 = nullptr, *ClearBtn = nullptr;
+    fotarium::ShapeButton *RemTagsBtn2 = nullptr, *RemBtn = nullptr;
+    fotarium::ShapeButton *SameBtn2 = nullptr, *SameBtn = nullptr;
+    fotarium::ShapeButton *TaggedBtn2 = nullptr, *TaggedBtn = nullptr;
+    fotarium::ShapeButton *AllBtn2 = nullptr, *AllBtn = nullptr;
+    fotarium::ShapeButton *DeleteBtn2 = nullptr, *DeleteBtn = nullptr;
+    fotarium::ShapeButton *DelTagBtn2 = nullptr, *DelTagBtn = nullptr;
+
+    // Menus.
+    QAction *FileFolder1 = nullptr, *UpDate1 = nullptr;
+    QAction *Colour1 = nullptr, *Colour2 = nullptr, *GridColour = nullptr, *GridAlt1 = nullptr,
+            *GridHighlight1 = nullptr, *Same1 = nullptr;
+    QAction *Begin1 = nullptr, *Errors1 = nullptr, *Grids1 = nullptr, *Hints1 = nullptr,
+            *SplashScreen = nullptr, *WindowsVistaCompatibility1 = nullptr;
+    QAction *Print2 = nullptr, *AutoSize1 = nullptr, *AutoCentre1 = nullptr, *PrintFooter1 = nullptr;
+    QAction *About1 = nullptr, *Blank1 = nullptr, *Rev = nullptr, *Stop1 = nullptr, *Fwd1 = nullptr,
+            *UpDate2 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction *Copy1 = nullptr, *Delete1 = nullptr, *ag1 = nullptr;
+
+    fotarium::Slideshow* slideshow() const { return slideshow_; }
+
+public slots:
+    // Lifecycle.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void FormClose();
+    void LoadSettings();
+    void SaveSettings();
+    void LogException(const std::exception_ptr& error);
+
+    // Catalogue: keys, counts and lists.
+    void PixBeforePost();
+    void FindMaxRef();
+    void EdCntClick();
+    void AllBtnClick();
+    void TaggedBtnClick();
+
+    // Folder search and import.
+    void SHTChange();
+    void FMaskChange();
+    void AddBtnClick();
+    void FileFolder1Click();
+
+    // Tags and deleting.
+    void SameBtnClick();
+    void AutoTagBtnClick();
+    void RemBtnClick();
+    void ClrBtnClick();
+    void ClearBtnClick();
+    void Same1Click();
+    void DeleteBtnClick();
+    void DelTagBtnClick();
+    void Delete1Click();
+
+    // Picture display and slideshow.
+    void PixGridDblClick();
+    void FitPicture();
+    void Copy1Click();
+    void Fwd1Click();
+    void RevClick();
+    void Stop1Click();
+    void TimerNextTimer();
+    void TimerBackTimer();
+    void ElapsedChange();
+
+    // Grids and colours.
+    void PixGridColEnter();
+    void PixGridColExit();
+    void PixGridTitleClick();
+    void Colour1Click();
+    void Colour2Click();
+    void GridColourClick();
+    void GridAlt1Click();
+    void GridHighlight1Click();
+    void ApplyColours();
+
+    // Printing, help, About and update.
+    void Print2Click();
+    void AutoSize1Click();
+    void AutoCentre1Click();
+    void PrintFooter1Click();
+    void Begin1Click();
+    void Errors1Click();
+    void Grids1Click();
+    void Hints1Click();
+    void SplashScreenClick();
+    void About1Click();
+    void UpDate1Click();
+    void UpDate2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildViewPage();
+    void buildSearchPage();
+    void buildMenus();
+    void connectCommands();
+    fotarium::ShapeButton* footerButton(const char* name, const QString& caption, const QString& hint);
+    // Runs a step whose error must reach the log without ending the caller.
+    template <typename Step> bool guarded(Step step);
+    void showCounts(int tagged, int records);
+    // Adds a line to the log without showing it (for errors met while painting).
+    void appendToLog(const QString& message);
+    void navigate(int button);
+    QStringList protectedFiles() const;
+    void reportUndeleted(const std::vector<fotarium::DeletionFailure>& failures);
+    void showPopup(QWidget* source, const QPoint& position);
+    void chooseColour(QString& setting, bool needsRestart);
+    void showHelp(const QString& text);
+    // The widget a popup menu was last opened over.
+    QPointer<QWidget> popupSource_;
+
+    std::unique_ptr<fotarium::Database> database_;
+    std::unique_ptr<fotarium::Dataset> pix_;
+    std::unique_ptr<fotarium::Dialogs> ownDialogs_;
+    std::unique_ptr<fotarium::SystemSeam> ownSystem_;
+    fotarium::Dialogs* dialogs_ = nullptr;
+    fotarium::SystemSeam* system_ = nullptr;
+    MainFormSetup setup_;
+    fotarium::PixTableModel* viewModel_ = nullptr;
+    fotarium::PixTableModel* searchModel_ = nullptr;
+    fotarium::PixGridDelegate* delegate_ = nullptr;
+    fotarium::Slideshow* slideshow_ = nullptr;
+    bool shown_ = false;
+    QString shownFile_; // the file the picture on display was decoded from
 };
+
+// The program's version as major, minor and release joined by points ("3.4.1").
+QString GetVersionText();

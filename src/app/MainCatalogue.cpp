@@ -1,0 +1,229 @@
+// The catalogue's commands: keys, counts and lists, folder search and import,
+// tags, and deleting picture files.
+#include "Main.h"
+
+#include "catalogue/CatalogueCommands.h"
+#include "catalogue/Dataset.h"
+#include "catalogue/FileDeletion.h"
+#include "catalogue/FolderScan.h"
+#include "catalogue/Importer.h"
+#include "catalogue/ListQueries.h"
+#include "catalogue/Tagging.h"
+#include "toolkit/BusyCursor.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/ShapeButton.h"
+#include "toolkit/ShellFolder.h"
+#include "viewer/CatalogueGrid.h"
+#include "viewer/Slideshow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QTabWidget>
+
+using namespace fotarium;
+
+void TMainForm::PixBeforePost() { assignKey(Pix(), MaxRef); }
+
+void TMainForm::FindMaxRef() { MaxRef = fotarium::FindMaxRef(Pix()); }
+
+void TMainForm::showCounts(int tagged, int records)
+{
+    EdNo->setText(QString::number(tagged));
+    Label2->setText(QString::number(tagged));
+    EdCnt->setText(QString::number(records));
+    Label4->setText(QString::number(records));
+}
+
+void TMainForm::EdCntClick()
+{
+    RecordCounts counts;
+    {
+        BusyCursor busy;
+        counts = countRecords(Pix());
+    }
+    showCounts(counts.tagged, counts.records);
+}
+
+void TMainForm::AllBtnClick()
+{
+    openList(Pix(), ListQuery::AllRecords);
+    PixGrid1->setCurrentColumn(0);
+    PixGrid->setCurrentColumn(0);
+}
+
+void TMainForm::TaggedBtnClick()
+{
+    openList(Pix(), ListQuery::Tagged);
+    PixGrid1->setCurrentColumn(0);
+    PixGrid->setCurrentColumn(0);
+}
+
+void TMainForm::SHTChange()
+{
+    const QString path = ShellFolder->selectedPath();
+    if (path.isEmpty())
+        return;
+    settings.FolderStr = path;
+    EdDir->setText(path);
+}
+
+void TMainForm::FMaskChange()
+{
+    // A typed mask that names no entry of the list selects none.
+    settings.Mask = QString::number(FMask->findText(FMask->currentText(), Qt::MatchExactly));
+}
+
+void TMainForm::FileFolder1Click()
+{
+    if (const auto text = dialogs().inputText(QStringLiteral("Initial Search Point"),
+                                              QStringLiteral("Enter eg C:\\My Pictures"), settings.SrchF))
+        settings.SrchF = *text;
+}
+
+void TMainForm::AddBtnClick()
+{
+    Lister->clear();
+    // Taken once: a slideshow tick rewrites the caption while the question is open.
+    const QString folder = EdDir->text();
+    const QStringList found = ScanFolder(folder, FMask->currentText(), SubF->isChecked());
+    Lister->addItems(found);
+
+    if (!found.isEmpty()) {
+        Lister->show();
+        Lister->raise();
+        if (dialogs().askYesNo(QStringLiteral("Add these %1 Files ( and check for duplicate Records ) ?")
+                                   .arg(found.size()))) {
+            // No tick may move the dataset in the middle of an append.
+            const Slideshow::Hold hold(*slideshow_);
+            BusyCursor busy;
+            const FrozenControls frozen(Pix());
+            QProgressDialog progress(QStringLiteral("Adding files ..."), QStringLiteral("Cancel"), 0,
+                                     int(found.size()), this);
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(1000);
+            const ImportResult result = importFiles(Pix(), found, folder, LastRef + 1, [&progress](int done, int total) {
+                progress.setMaximum(total);
+                progress.setValue(done);
+                return !progress.wasCanceled();
+            });
+            if (result.failed)
+                dialogs().notice(QStringLiteral("Error adding files, they may already exist."));
+        }
+    }
+    PageControl->setCurrentWidget(TabView);
+    Lister->hide();
+    EdCntClick();
+    PixGridDblClick();
+}
+
+void TMainForm::SameBtnClick()
+{
+    {
+        BusyCursor busy;
+        tagRepeatedNames(Pix());
+    }
+    EdCntClick();
+}
+
+void TMainForm::AutoTagBtnClick()
+{
+    Stop1Click();
+    if (Pix().RecordCount() == 0)
+        return;
+    tagCurrent(Pix());
+}
+
+void TMainForm::RemBtnClick()
+{
+    Stop1Click();
+    {
+        BusyCursor busy;
+        removeTags(Pix());
+    }
+    EdCntClick();
+}
+
+void TMainForm::ClrBtnClick()
+{
+    Stop1Click();
+    {
+        BusyCursor busy;
+        removeTagged(Pix());
+    }
+    EdCntClick();
+}
+
+void TMainForm::ClearBtnClick()
+{
+    Stop1Click();
+    Pix().First();
+    {
+        BusyCursor busy;
+        const FrozenControls frozen(Pix());
+        if (dialogs().askYesNo(QStringLiteral("Empty the Grid ?")))
+            removeAll(Pix());
+    }
+    EdCntClick();
+}
+
+void TMainForm::Same1Click()
+{
+    const bool yes = dialogs().askYesNo(
+        QStringLiteral("Automatically Tag duplicate files when Find is clicked ?\r\n\r\n"
+                       "Yes : Slower search - instantly Tags Duplicate Files.\r\n\r\n"
+                       "No  : Faster search - use if a large number of files is being added."));
+    settings.SameStr = yes ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+QStringList TMainForm::protectedFiles() const
+{
+    const QString database = database_->fileName();
+    return {database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm"),
+            database + QStringLiteral("-journal"), IniFileName, ProgramFolder + QStringLiteral("fotarium.Log")};
+}
+
+void TMainForm::reportUndeleted(const std::vector<DeletionFailure>& failures)
+{
+    if (failures.empty())
+        return;
+    QString text = QStringLiteral("These files could not be deleted and are still catalogued:");
+    for (const auto& failure : failures)
+        text += QStringLiteral("\r\n%1: %2").arg(failure.file, failure.reason);
+    dialogs().error(text);
+}
+
+void TMainForm::DeleteBtnClick()
+{
+    Dataset& pix = Pix();
+    // With nothing listed there is nothing to name or delete.
+    if (pix.RecordCount() == 0) {
+        EdCntClick();
+        return;
+    }
+    // Taken before the question: a slideshow may move the current record meanwhile.
+    const qint64 ref = pix.field(Field::Ref).AsInteger();
+    const QString file = pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
+    std::vector<DeletionFailure> failures;
+    if (dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete  ") + file + QStringLiteral(" ?")))
+        failures = deleteRecordAndFile(pix, ref, file, protectedFiles());
+    EdCntClick();
+    reportUndeleted(failures);
+}
+
+void TMainForm::DelTagBtnClick()
+{
+    Dataset& pix = Pix();
+    std::vector<DeletionFailure> failures;
+    if (pix.RecordCount() > 0
+        && dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete ALL Tagged Files ?"))) {
+        BusyCursor busy;
+        failures = deleteTaggedFiles(pix, protectedFiles());
+    }
+    EdCntClick();
+    reportUndeleted(failures);
+}
+
+void TMainForm::Delete1Click() { DeleteBtn->click(); }

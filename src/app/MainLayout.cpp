@@ -1,0 +1,449 @@
+// The main window's controls and menus, as the window's design lays them out.
+#include "Main.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/Dataset.h"
+#include "catalogue/ListQueries.h"
+#include "toolkit/DataPaths.h"
+#include "toolkit/GradientPanel.h"
+#include "toolkit/QtDialogs.h"
+#include "toolkit/RecordNavigator.h"
+#include "toolkit/ShapeButton.h"
+#include "toolkit/ShellFolder.h"
+#include "toolkit/SystemSeam.h"
+#include "toolkit/TextCheckBox.h"
+#include "viewer/CatalogueGrid.h"
+#include "viewer/PictureView.h"
+#include "viewer/PixGridDelegate.h"
+#include "viewer/PixTableModel.h"
+#include "viewer/Slideshow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace fotarium;
+
+namespace {
+
+QFont pixelFont(const QStringList& families, int pixels, bool bold = false)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont cellFont() { return pixelFont({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")}, 12); }
+QFont titleFont() { return pixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")}, 11); }
+QFont arialFont(int pixels, bool bold = false)
+{
+    return pixelFont({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
+                     pixels, bold);
+}
+
+// Panel1: the picture panel docked at the left (its width set by the fitting,
+// free to reach under the grid), the grid panel docked at the right.
+class BodyPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget* left = nullptr;
+    QWidget* right = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (right)
+            right->setGeometry(width() - right->width(), 0, right->width(), height());
+        if (left)
+            left->setGeometry(0, 0, left->width(), height());
+    }
+};
+
+struct GridColumn {
+    Field field;
+    int width;
+    Qt::Alignment text = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::Alignment title = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+void styleColumns(PixTableModel* model, CatalogueGrid* grid, const std::vector<GridColumn>& columns)
+{
+    for (size_t i = 0; i < columns.size(); ++i) {
+        auto& look = model->look(int(i));
+        look.font = cellFont();
+        look.titleFont = titleFont();
+        look.alignment = columns[i].text;
+        look.titleAlignment = columns[i].title;
+        if (columns[i].field == Field::Tag) {
+            // The tag mark stands out: red, bold.
+            look.font = pixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")}, 12, true);
+            look.textColour = Qt::red;
+        }
+        grid->setColumnWidth(int(i), columns[i].width);
+    }
+    model->looksChanged();
+}
+
+std::vector<Field> fieldsOf(const std::vector<GridColumn>& columns)
+{
+    std::vector<Field> fields;
+    for (const auto& column : columns)
+        fields.push_back(column.field);
+    return fields;
+}
+
+const Qt::Alignment centred = Qt::AlignCenter;
+const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+const std::vector<GridColumn> viewColumns{{Field::Tag, 26}, {Field::Name, 135}};
+const std::vector<GridColumn> searchColumns{
+    {Field::Tag, 36, centred, centred},
+    {Field::Path, 254},
+    {Field::Name, 261},
+    {Field::DateTime, 149, right, right},
+    {Field::Size, 56, Qt::AlignLeft | Qt::AlignVCenter, right},
+    {Field::Ref, 68, Qt::AlignLeft | Qt::AlignVCenter, right},
+};
+
+QString withTrailingSlash(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+} // namespace
+
+QString GetVersionText() { return versionText(programVersion()); }
+
+TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(parent), setup_(setup)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral(" Quillmark Fotarium"));
+    if (setup_.databaseFile.isEmpty())
+        setup_.databaseFile = databaseFileName();
+    if (setup_.iniFileName.isEmpty())
+        setup_.iniFileName = settingsFileName();
+    if (setup_.programFolder.isEmpty())
+        setup_.programFolder = withTrailingSlash(QCoreApplication::applicationDirPath());
+    if (!setup_.dialogs)
+        ownDialogs_ = std::make_unique<QtDialogs>(this);
+    dialogs_ = setup_.dialogs ? setup_.dialogs : ownDialogs_.get();
+    if (!setup_.system)
+        ownSystem_ = std::make_unique<QtSystemSeam>();
+    system_ = setup_.system ? setup_.system : ownSystem_.get();
+
+    // The connection and the design list open as the window is made; a
+    // failure here ends the start before anything is shown.
+    database_ = std::make_unique<Database>(setup_.databaseFile);
+    pix_ = std::make_unique<Dataset>(*database_);
+    pix_->BeforePost = [this](Dataset&) { PixBeforePost(); };
+    pix_->SetSql(ListQuery::Design);
+    pix_->SetIndexFieldNames(QStringLiteral("Ref;Name"));
+    pix_->Open();
+
+    buildLayout();
+    buildMenus();
+    connectCommands();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+ShapeButton* TMainForm::footerButton(const char* name, const QString& caption, const QString& hint)
+{
+    auto* button = new ShapeButton(caption);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(hint);
+    button->setStatusTip(hint);
+    button->setFont(pixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")}, 11, true));
+    button->setFixedHeight(28);
+    button->setMinimumWidth(58);
+    return button;
+}
+
+void TMainForm::buildLayout()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    setCentralWidget(PageControl);
+
+    delegate_ = new PixGridDelegate(*pix_, settings, [this](const QString& message) {
+        // Painting goes on with the default colour; the log keeps the reason.
+        appendToLog(message);
+    }, this);
+    buildViewPage();
+    buildSearchPage();
+    PageControl->setCurrentWidget(TabSearch);
+
+    // The files an import found: shown over the pages only while it asks and adds.
+    Lister = new QListWidget(this);
+    Lister->setObjectName(QStringLiteral("Lister"));
+    Lister->setGeometry(403, 200, 593, 317);
+    Lister->hide();
+
+    resize(1184, 701 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
+    qApp->installEventFilter(this);
+}
+
+void TMainForm::buildViewPage()
+{
+    TabView = new QWidget;
+    TabView->setObjectName(QStringLiteral("TabView"));
+    PageControl->addTab(TabView, QStringLiteral("View"));
+    auto* page = new QVBoxLayout(TabView);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    Header1 = new GradientPanel;
+    Header1->setObjectName(QStringLiteral("Header1"));
+    Header1->setFixedHeight(40);
+    Header1->setFont(arialFont(15, true));
+    auto* header = new QHBoxLayout(Header1);
+    header->setContentsMargins(16, 8, 8, 8);
+    Navigator1 = new RecordNavigator;
+    Navigator1->setObjectName(QStringLiteral("Navigator1"));
+    header->addWidget(Navigator1);
+    header->addStretch();
+    Elapsed = new QLineEdit(QStringLiteral("2"));
+    Elapsed->setObjectName(QStringLiteral("Elapsed"));
+    Elapsed->setFixedSize(33, 24);
+    Elapsed->setAlignment(Qt::AlignCenter);
+    Elapsed->setFont(arialFont(13, true));
+    Elapsed->setFrame(false);
+    Elapsed->setToolTip(QStringLiteral("SlideShow Transition Time\r\n(# of 30 Sec Intervals)\r\nMin = 2       ie     1 sec"));
+    header->addWidget(Elapsed);
+    page->addWidget(Header1);
+
+    auto* body = new BodyPanel;
+    Panel1 = body;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAutoFillBackground(true);
+    ImagePanel = new QFrame(Panel1);
+    ImagePanel->setObjectName(QStringLiteral("ImagePanel"));
+    ImagePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ImagePanel->setLineWidth(1);
+    ImagePanel->resize(796, 572);
+    auto* frame = new QVBoxLayout(ImagePanel);
+    frame->setContentsMargins(1, 1, 1, 1);
+    Pic = new PictureView;
+    Pic->setObjectName(QStringLiteral("Pic"));
+    Pic->setToolTip(QStringLiteral("Click to Stop SlideShow\r\nRight Click for options"));
+    Pic->setContextMenuPolicy(Qt::CustomContextMenu);
+    frame->addWidget(Pic);
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->resize(204, 572);
+    auto* gridPanel = new QVBoxLayout(Panel2);
+    gridPanel->setContentsMargins(1, 1, 1, 1);
+    viewModel_ = new PixTableModel(*pix_, fieldsOf(viewColumns), this);
+    PixGrid1 = new CatalogueGrid(viewModel_);
+    PixGrid1->setObjectName(QStringLiteral("PixGrid1"));
+    PixGrid1->setItemDelegate(delegate_);
+    PixGrid1->setToolTip(QStringLiteral("Double click to view\r\nTag Field uses  y"));
+    styleColumns(viewModel_, PixGrid1, viewColumns);
+    gridPanel->addWidget(PixGrid1);
+    body->left = ImagePanel;
+    body->right = Panel2;
+    page->addWidget(Panel1, 1);
+
+    Footer1 = new GradientPanel;
+    Footer1->setObjectName(QStringLiteral("Footer1"));
+    Footer1->setFixedHeight(40);
+    auto* footer = new QHBoxLayout(Footer1);
+    footer->setContentsMargins(16, 6, 16, 6);
+    Label2 = new QLabel;
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label4 = new QLabel;
+    Label4->setObjectName(QStringLiteral("Label4"));
+    auto* slash = new QLabel(QStringLiteral("/"));
+    for (QLabel* label : {Label2, slash, Label4}) {
+        label->setFont(arialFont(13, true));
+        label->setStyleSheet(QStringLiteral("color: white"));
+        footer->addWidget(label);
+    }
+    Label2->setToolTip(QStringLiteral("Number Tagged \r\nClick to Refresh"));
+    Label4->setToolTip(QStringLiteral("Record Count \r\nClick to Refresh"));
+    footer->addStretch();
+    ClrBtn2 = footerButton("ClrBtn2", QStringLiteral("Clr Tag "), QStringLiteral("Remove TAGGED Records from Database (NOT Hard Drive)"));
+    ClearBtn2 = footerButton("ClearBtn2", QStringLiteral("Clear"), QStringLiteral("Empty Database (NOT Hard Drive)"));
+    RemTagsBtn2 = footerButton("RemTagsBtn2", QStringLiteral("Rem"), QStringLiteral("Remove Tags"));
+    SameBtn2 = footerButton("SameBtn2", QStringLiteral("Same ? "), QStringLiteral("Tag Records having same DateTime as prior record"));
+    TaggedBtn2 = footerButton("TaggedBtn2", QStringLiteral("Tagged "), QStringLiteral("Show Tagged Records"));
+    AllBtn2 = footerButton("AllBtn2", QStringLiteral("All"), QStringLiteral("Show All Records"));
+    DeleteBtn2 = footerButton("DeleteBtn2", QStringLiteral(" Delete"), QStringLiteral("PERMENANTLY  Delete  CURRENT File  from  HDD"));
+    DelTagBtn2 = footerButton("DelTagBtn2", QStringLiteral(" Del Tag  "), QStringLiteral("PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"));
+    for (ShapeButton* button : {ClrBtn2, ClearBtn2, RemTagsBtn2, SameBtn2, TaggedBtn2, AllBtn2, DeleteBtn2, DelTagBtn2})
+        footer->addWidget(button);
+    page->addWidget(Footer1);
+}
+
+void TMainForm::buildSearchPage()
+{
+    TabSearch = new QWidget;
+    TabSearch->setObjectName(QStringLiteral("TabSearch"));
+    PageControl->addTab(TabSearch, QStringLiteral("Search"));
+    auto* page = new QVBoxLayout(TabSearch);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    Header2 = new GradientPanel;
+    Header2->setObjectName(QStringLiteral("Header2"));
+    Header2->setFixedHeight(40);
+    auto* header = new QHBoxLayout(Header2);
+    header->setContentsMargins(16, 8, 8, 8);
+    DBNavigator1 = new RecordNavigator;
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    header->addWidget(DBNavigator1);
+    header->addSpacing(16);
+    EdDir = new QLabel(QStringLiteral("D:\\My Pictures"));
+    EdDir->setObjectName(QStringLiteral("EdDir"));
+    EdDir->setToolTip(QStringLiteral("Current Search Path"));
+    EdDir->setFont(arialFont(13, true));
+    EdDir->setStyleSheet(QStringLiteral("color: white"));
+    EdDir->setMinimumWidth(100);
+    EdDir->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(EdDir, 1);
+    SubF = new TextCheckBox(QStringLiteral("Include"));
+    SubF->setObjectName(QStringLiteral("SubF"));
+    SubF->setChecked(true);
+    SubF->setToolTip(QStringLiteral("Check to Include Sub Folders in Search"));
+    header->addWidget(SubF);
+    AddBtn = footerButton("AddBtn", QStringLiteral("Add"), QStringLiteral("Add Selected Folder"));
+    AddBtn->setFixedHeight(24);
+    header->addWidget(AddBtn);
+    FMask = new QComboBox;
+    FMask->setObjectName(QStringLiteral("FMask"));
+    FMask->setEditable(true);
+    FMask->addItem(QStringLiteral("*.JPG"));
+    FMask->setMaxVisibleItems(12);
+    FMask->setToolTip(QStringLiteral("Files Types to Find\r\n eg  *.Jpg"));
+    FMask->setFixedWidth(90);
+    header->addWidget(FMask);
+    page->addWidget(Header2);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    searchModel_ = new PixTableModel(*pix_, fieldsOf(searchColumns), this);
+    PixGrid = new CatalogueGrid(searchModel_);
+    PixGrid->setObjectName(QStringLiteral("PixGrid"));
+    PixGrid->setItemDelegate(delegate_);
+    PixGrid->setToolTip(QStringLiteral("Clicking Title = Sort by current column.\r\nTag Field uses  y\r\nSize in Kb"));
+    styleColumns(searchModel_, PixGrid, searchColumns);
+    body->addWidget(PixGrid, 1);
+    ShellFolder = new fotarium::ShellFolder(TabSearch);
+    SHT = ShellFolder->tree();
+    SHT->setFixedWidth(311);
+    body->addWidget(SHT);
+    page->addLayout(body, 1);
+
+    Footer2 = new GradientPanel;
+    Footer2->setObjectName(QStringLiteral("Footer2"));
+    Footer2->setFixedHeight(40);
+    auto* footer = new QHBoxLayout(Footer2);
+    footer->setContentsMargins(16, 6, 16, 6);
+    EdNo = new QLabel;
+    EdNo->setObjectName(QStringLiteral("EdNo"));
+    EdCnt = new QLabel;
+    EdCnt->setObjectName(QStringLiteral("EdCnt"));
+    auto* slash = new QLabel(QStringLiteral("/"));
+    for (QLabel* label : {EdNo, slash, EdCnt}) {
+        label->setFont(arialFont(13, true));
+        label->setStyleSheet(QStringLiteral("color: white"));
+        footer->addWidget(label);
+    }
+    EdNo->setToolTip(QStringLiteral("Number Tagged \r\nClick to Refresh"));
+    EdCnt->setToolTip(QStringLiteral("Record Count \r\nClick to Refresh"));
+    footer->addStretch();
+    ClrBtn = footerButton("ClrBtn", QStringLiteral("Clr Tag "), QStringLiteral("Remove TAGGED Records from Database"));
+    ClearBtn = footerButton("ClearBtn", QStringLiteral("Clear"), QStringLiteral("Empty Database"));
+    RemBtn = footerButton("RemBtn", QStringLiteral("Rem"), QStringLiteral("Remove Tags"));
+    SameBtn = footerButton("SameBtn", QStringLiteral("Same ? "), QStringLiteral("Tag Records having same DateTime as prior records\r\n(May be in different Folders)"));
+    TaggedBtn = footerButton("TaggedBtn", QStringLiteral("Tagged "), QStringLiteral("Show Tagged Records"));
+    AllBtn = footerButton("AllBtn", QStringLiteral("All"), QStringLiteral("Show All Records"));
+    DeleteBtn = footerButton("DeleteBtn", QStringLiteral("Delete"), QStringLiteral("PERMENANTLY  Delete  CURRENT File  from  HDD"));
+    DelTagBtn = footerButton("DelTagBtn", QStringLiteral("Del Tag  "), QStringLiteral("PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"));
+    for (ShapeButton* button : {ClrBtn, ClearBtn, RemBtn, SameBtn, TaggedBtn, AllBtn, DeleteBtn, DelTagBtn})
+        footer->addWidget(button);
+    page->addWidget(Footer2);
+}
+
+void TMainForm::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    auto top = [bar](const char* name, const QString& caption) {
+        QAction* action = bar->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    FileFolder1 = item(file, "FileFolder1", QStringLiteral("File Folder"));
+    FileFolder1->setStatusTip(QStringLiteral("Search Start Folder"));
+    UpDate1 = item(file, "UpDate1", QStringLiteral("UpDate"));
+
+    QMenu* configure = bar->addMenu(QStringLiteral("Configure"));
+    Colour1 = item(configure, "Colour1", QStringLiteral("Top Colour"));
+    Colour2 = item(configure, "Colour2", QStringLiteral("Bottom Colour"));
+    GridColour = item(configure, "GridColour", QStringLiteral("Grid Colour"));
+    GridAlt1 = item(configure, "GridAlt1", QStringLiteral("Grid Alternate"));
+    GridHighlight1 = item(configure, "GridHighlight1", QStringLiteral("Grid Highlight"));
+    configure->addSeparator();
+    Same1 = item(configure, "Same1", QStringLiteral("Auto-Tag ?"));
+    Same1->setStatusTip(QStringLiteral("Tag Duplicate records \"on-the-run\" during slideshow.\r\n - Moving DOWN through records"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    Begin1 = item(help, "Begin1", QStringLiteral("Begin"));
+    Errors1 = item(help, "Errors1", QStringLiteral("Errors"));
+    Grids1 = item(help, "Grids1", QStringLiteral("Grids"));
+    Hints1 = item(help, "Hints1", QStringLiteral("Hints"));
+    SplashScreen = item(help, "SplashScreen", QStringLiteral("Splash Screen"));
+    WindowsVistaCompatibility1 = item(help, "WindowsVistaCompatibility1", QStringLiteral("Windows Compatibility"));
+
+    QMenu* print = bar->addMenu(QStringLiteral("Print"));
+    Print2 = item(print, "Print2", QStringLiteral("Print"));
+    print->addSeparator()->setObjectName(QStringLiteral("N2"));
+    AutoSize1 = item(print, "AutoSize1", QStringLiteral("AutoSize ?"));
+    AutoCentre1 = item(print, "AutoCentre1", QStringLiteral("AutoCentre ?"));
+    PrintFooter1 = item(print, "PrintFooter1", QStringLiteral("Print Footer ?"));
+
+    About1 = top("About1", QStringLiteral("About"));
+    Blank1 = top("Blank1", QStringLiteral(" "));
+    Rev = top("Rev", QStringLiteral("Rev"));
+    Rev->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    Stop1 = top("Stop1", QStringLiteral("Stop"));
+    Stop1->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    Fwd1 = top("Fwd1", QStringLiteral("Fwd"));
+    Fwd1->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    UpDate2 = top("UpDate2", QStringLiteral("UpDate"));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Copy1 = item(PopupMenu1, "Copy1", QStringLiteral("Copy"));
+    Delete1 = item(PopupMenu1, "Delete1", QStringLiteral("Delete"));
+    Delete1->setStatusTip(QStringLiteral("Delete file from computer"));
+    ag1 = item(PopupMenu1, "ag1", QStringLiteral("Tag"));
+}

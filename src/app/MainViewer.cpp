@@ -1,0 +1,179 @@
+// Showing pictures, the slideshow, the grids' column events and the colours.
+#include "Main.h"
+
+#include "catalogue/Dataset.h"
+#include "toolkit/ColourText.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/GradientPanel.h"
+#include "viewer/CatalogueGrid.h"
+#include "viewer/PictureDecoder.h"
+#include "viewer/PictureFitting.h"
+#include "viewer/PictureView.h"
+#include "viewer/PixTableModel.h"
+#include "viewer/Slideshow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeView>
+
+using namespace fotarium;
+
+namespace {
+QString currentFile(Dataset& pix)
+{
+    return pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
+}
+
+void setBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+} // namespace
+
+void TMainForm::PixGridDblClick()
+{
+    Dataset& pix = Pix();
+    const QString file = pix.RecordCount() > 0 ? currentFile(pix) : QString();
+    Header1->setCaption(file);
+    EdDir->setText(file);
+    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+        PageControl->setCurrentWidget(TabView);
+        FitPicture();
+        return;
+    }
+    // The show pauses while the question is open, and Yes removes the record
+    // the question names, wherever a tick might have moved the dataset.
+    const qint64 ref = pix.RecordCount() > 0 ? pix.field(Field::Ref).AsInteger() : 0;
+    const Slideshow::Hold hold(*slideshow_);
+    if (!dialogs().askYesNo(file + QStringLiteral(" does not exist - Delete this file from database ?")))
+        return;
+    if (pix.RecordCount() > 0)
+        pix.Locate(ref);
+    pix.Delete();
+}
+
+void TMainForm::FitPicture()
+{
+    Dataset& pix = Pix();
+    if (pix.RecordCount() == 0)
+        return;
+    const QString file = currentFile(pix);
+    const int height = Panel1->height();
+    const FittedPicture fitted = fitPictureFile(file, height);
+    ImagePanel->setGeometry(0, 0, fitted.panelWidth, height);
+    Pic->setPicture(fitted.picture);
+    Pic->setStretched(true);
+    shownFile_ = file;
+}
+
+void TMainForm::Copy1Click()
+{
+    Dataset& pix = Pix();
+    if (pix.RecordCount() == 0)
+        return;
+    if (popupSource_ == Pic) {
+        if (!Pic->hasPicture())
+            return;
+        // The full picture from the file it was shown from; what is on screen
+        // when that file has gone meanwhile.
+        QImage full;
+        try {
+            full = decodePicture(shownFile_);
+        } catch (const std::exception&) {
+            full = Pic->picture();
+        }
+        QApplication::clipboard()->setImage(full);
+    } else if (auto* grid = qobject_cast<CatalogueGrid*>(popupSource_.data())) {
+        const Field field = grid->pixModel()->fieldOf(grid->currentColumn());
+        QApplication::clipboard()->setText(pix.field(field).AsString());
+    }
+}
+
+void TMainForm::Fwd1Click() { slideshow_->Fwd1Click(Elapsed->text()); }
+
+void TMainForm::RevClick() { slideshow_->RevClick(Elapsed->text()); }
+
+void TMainForm::Stop1Click() { slideshow_->Stop1Click(); }
+
+void TMainForm::TimerNextTimer() { slideshow_->TimerNextTimer(); }
+
+void TMainForm::TimerBackTimer() { slideshow_->TimerBackTimer(); }
+
+void TMainForm::ElapsedChange()
+{
+    const QString text = normalisedElapsed(Elapsed->text());
+    if (text != Elapsed->text())
+        Elapsed->setText(text);
+}
+
+void TMainForm::PixGridColExit()
+{
+    auto& look = searchModel_->look(PixGrid->currentColumn());
+    look.background = colourFromText(settings.Grad3Str);
+    look.titleFont.setBold(false);
+    look.titleColour = Qt::black;
+    searchModel_->looksChanged();
+}
+
+void TMainForm::PixGridColEnter()
+{
+    auto& look = searchModel_->look(PixGrid->currentColumn());
+    look.background = colourFromText(settings.StartColStr);
+    look.titleColour = Qt::red;
+    look.titleFont.setBold(true);
+    searchModel_->looksChanged();
+    const QString file = Pix().RecordCount() > 0 ? currentFile(Pix()) : QString();
+    EdDir->setText(file);
+    Header1->setCaption(file);
+}
+
+void TMainForm::PixGridTitleClick()
+{
+    Dataset& pix = Pix();
+    const qint64 ref = pix.RecordCount() > 0 ? pix.field(Field::Ref).AsInteger() : 0;
+    pix.SetIndexFieldNames(fieldName(searchModel_->fieldOf(PixGrid->currentColumn())));
+    if (ref != 0)
+        pix.Locate(ref);
+}
+
+void TMainForm::chooseColour(QString& setting, bool needsRestart)
+{
+    if (const auto colour = dialogs().chooseColour())
+        setting = colourToText(*colour);
+    if (needsRestart)
+        dialogs().notice(QStringLiteral("This colour change require a re-start"));
+    ApplyColours();
+}
+
+void TMainForm::Colour1Click() { chooseColour(settings.Grad1Str, false); }
+void TMainForm::Colour2Click() { chooseColour(settings.Grad2Str, false); }
+void TMainForm::GridColourClick() { chooseColour(settings.Grad3Str, true); }
+void TMainForm::GridAlt1Click() { chooseColour(settings.Grad4Str, true); }
+void TMainForm::GridHighlight1Click() { chooseColour(settings.StartColStr, true); }
+
+void TMainForm::ApplyColours()
+{
+    // In this order, each text read where it is used: an unreadable colour
+    // stops the painting there, and the error reaches the log.
+    GradientPanel* const panels[] = {Header1, Header2, Footer1, Footer2};
+    for (auto* panel : panels)
+        panel->setStartColour(colourFromText(settings.Grad1Str));
+    for (auto* panel : panels)
+        panel->setEndColour(colourFromText(settings.Grad2Str));
+    for (PixTableModel* model : {searchModel_, viewModel_}) {
+        for (int column = 0; column < model->columnCount(); ++column)
+            model->look(column).background = colourFromText(settings.Grad3Str);
+        model->looksChanged();
+    }
+    for (QWidget* widget : {static_cast<QWidget*>(Elapsed), Panel1, static_cast<QWidget*>(SHT)})
+        setBackground(widget, colourFromText(settings.Grad3Str));
+}

@@ -1,0 +1,57 @@
+#include "RecordNavigator.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace fotarium {
+
+namespace {
+struct ButtonText {
+    const char* glyph;
+    const char* hint;
+    const char* name;
+};
+constexpr ButtonText buttonTexts[RecordNavigator::ButtonCount] = {
+    {"\u23EE", "First record", "First"},   {"\u25C0", "Prior record", "Prior"},
+    {"\u25B6", "Next record", "Next"},     {"\u23ED", "Last record", "Last"},
+    {"+", "Insert record", "Insert"},      {"\u2212", "Delete record", "Delete"},
+    {"\u2713", "Post edit", "Post"},       {"\u2717", "Cancel edit", "Cancel"},
+    {"\u21BB", "Refresh data", "Refresh"},
+};
+} // namespace
+
+RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto* button = new QToolButton(this);
+        button->setText(QString::fromUtf8(buttonTexts[i].glyph));
+        button->setToolTip(QString::fromUtf8(buttonTexts[i].hint));
+        button->setStatusTip(button->toolTip());
+        button->setObjectName(QString::fromUtf8(buttonTexts[i].name));
+        button->setFixedSize(20, 24);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, i] { emit clicked(Button(i)); });
+        row->addWidget(button);
+        buttons_[i] = button;
+    }
+    setFixedSize(20 * ButtonCount, 24);
+}
+
+void RecordNavigator::setDatasetState(bool active, bool bof, bool eof, bool editing)
+{
+    const bool browsing = active && !editing;
+    buttons_[First]->setEnabled(browsing && !bof);
+    buttons_[Prior]->setEnabled(browsing && !bof);
+    buttons_[Next]->setEnabled(browsing && !eof);
+    buttons_[Last]->setEnabled(browsing && !eof);
+    buttons_[Insert]->setEnabled(active);
+    buttons_[Delete]->setEnabled(active && !(bof && eof));
+    buttons_[Post]->setEnabled(active && editing);
+    buttons_[Cancel]->setEnabled(active && editing);
+    buttons_[Refresh]->setEnabled(active);
+}
+
+} // namespace fotarium

@@ -1,0 +1,30 @@
+// The record navigator: nine buttons (First, Prior, Next, Last, Insert,
+// Delete, Post, Cancel, Refresh) that ask for moves and edits of a dataset.
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace fotarium {
+
+class RecordNavigator : public QWidget {
+    Q_OBJECT
+public:
+    enum Button { First, Prior, Next, Last, Insert, Delete, Post, Cancel, Refresh };
+    static constexpr int ButtonCount = 9;
+
+    explicit RecordNavigator(QWidget* parent = nullptr);
+
+    QToolButton* button(Button which) const { return buttons_[which]; }
+    // Enables the buttons as the dataset's position and state allow.
+    void setDatasetState(bool active, bool bof, bool eof, bool editing);
+
+signals:
+    void clicked(fotarium::RecordNavigator::Button which);
+
+private:
+    QToolButton* buttons_[ButtonCount] = {};
+};
+
+} // namespace fotarium

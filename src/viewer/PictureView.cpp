@@ -1,0 +1,41 @@
+#include "PictureView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace fotarium {
+
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {}
+
+void PictureView::setPicture(const QImage& picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void PictureView::setStretched(bool stretched)
+{
+    stretched_ = stretched;
+    update();
+}
+
+void PictureView::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (stretched_)
+        painter.drawImage(rect(), picture_);
+    else
+        painter.drawImage(QPoint(0, 0), picture_);
+}
+
+void PictureView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace fotarium
