@@ -30,7 +30,7 @@ class CatalogueGrid;
 class Database;
 class Dataset;
 class Dialogs;
-struct DeletionFailure;
+struct DeletionReport;
 class GradientPanel;
 class PictureView;
 class PixGridDelegate;
@@ -219,7 +219,7 @@ private:
     void appendToLog(const QString& message);
     void navigate(int button);
     QStringList protectedFiles() const;
-    void reportUndeleted(const std::vector<fotarium::DeletionFailure>& failures);
+    void reportUndeleted(const fotarium::DeletionReport& report);
     void showPopup(QWidget* source, const QPoint& position);
     void chooseColour(QString& setting, bool needsRestart);
     void showHelp(const QString& text);

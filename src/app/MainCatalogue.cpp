@@ -4,11 +4,12 @@
 
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Dataset.h"
-#include "catalogue/FileDeletion.h"
-#include "catalogue/FolderScan.h"
+#include "catalogue/DeleteCommands.h"
+#include "catalogue/PictureFileDeleter.h"
+#include "catalogue/ScanFolder.h"
 #include "catalogue/Importer.h"
 #include "catalogue/ListQueries.h"
-#include "catalogue/Tagging.h"
+#include "catalogue/TagCommands.h"
 #include "toolkit/BusyCursor.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/ShapeButton.h"
@@ -104,13 +105,14 @@ void TMainForm::AddBtnClick()
                                      int(found.size()), this);
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(1000);
-            const ImportResult result = importFiles(Pix(), found, folder, LastRef + 1, [&progress](int done, int total) {
-                progress.setMaximum(total);
-                progress.setValue(done);
-                return !progress.wasCanceled();
-            });
-            if (result.failed)
-                dialogs().notice(QStringLiteral("Error adding files, they may already exist."));
+            const ImportResult result =
+                importFiles(Pix(), found, folder, LastRef + 1, [&progress](qsizetype done, qsizetype total) {
+                    progress.setMaximum(int(total));
+                    progress.setValue(int(done));
+                    return progress.wasCanceled() ? ImportProgress::Cancel : ImportProgress::Continue;
+                });
+            if (result.stoppedByError())
+                dialogs().notice(ImportErrorMessage);
         }
     }
     PageControl->setCurrentWidget(TabView);
@@ -133,7 +135,7 @@ void TMainForm::AutoTagBtnClick()
     Stop1Click();
     if (Pix().RecordCount() == 0)
         return;
-    tagCurrent(Pix());
+    tagCurrentRecord(Pix());
 }
 
 void TMainForm::RemBtnClick()
@@ -141,7 +143,7 @@ void TMainForm::RemBtnClick()
     Stop1Click();
     {
         BusyCursor busy;
-        removeTags(Pix());
+        clearTags(Pix());
     }
     EdCntClick();
 }
@@ -151,7 +153,7 @@ void TMainForm::ClrBtnClick()
     Stop1Click();
     {
         BusyCursor busy;
-        removeTagged(Pix());
+        removeTaggedRecords(Pix());
     }
     EdCntClick();
 }
@@ -164,7 +166,7 @@ void TMainForm::ClearBtnClick()
         BusyCursor busy;
         const FrozenControls frozen(Pix());
         if (dialogs().askYesNo(QStringLiteral("Empty the Grid ?")))
-            removeAll(Pix());
+            removeListedRecords(Pix());
     }
     EdCntClick();
 }
@@ -180,19 +182,14 @@ void TMainForm::Same1Click()
 
 QStringList TMainForm::protectedFiles() const
 {
-    const QString database = database_->fileName();
-    return {database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm"),
-            database + QStringLiteral("-journal"), IniFileName, ProgramFolder + QStringLiteral("fotarium.Log")};
+    return PictureFileDeleter::catalogueFiles(database_->fileName())
+        << IniFileName << ProgramFolder + QStringLiteral("fotarium.Log");
 }
 
-void TMainForm::reportUndeleted(const std::vector<DeletionFailure>& failures)
+void TMainForm::reportUndeleted(const DeletionReport& report)
 {
-    if (failures.empty())
-        return;
-    QString text = QStringLiteral("These files could not be deleted and are still catalogued:");
-    for (const auto& failure : failures)
-        text += QStringLiteral("\r\n%1: %2").arg(failure.file, failure.reason);
-    dialogs().error(text);
+    if (!report.undeleted.empty())
+        dialogs().error(undeletedFilesMessage(report.undeleted));
 }
 
 void TMainForm::DeleteBtnClick()
@@ -206,24 +203,24 @@ void TMainForm::DeleteBtnClick()
     // Taken before the question: a slideshow may move the current record meanwhile.
     const qint64 ref = pix.field(Field::Ref).AsInteger();
     const QString file = pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
-    std::vector<DeletionFailure> failures;
+    DeletionReport report;
     if (dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete  ") + file + QStringLiteral(" ?")))
-        failures = deleteRecordAndFile(pix, ref, file, protectedFiles());
+        report = deleteRecordAndFile(pix, ref, file, protectedFiles());
     EdCntClick();
-    reportUndeleted(failures);
+    reportUndeleted(report);
 }
 
 void TMainForm::DelTagBtnClick()
 {
     Dataset& pix = Pix();
-    std::vector<DeletionFailure> failures;
+    DeletionReport report;
     if (pix.RecordCount() > 0
         && dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete ALL Tagged Files ?"))) {
         BusyCursor busy;
-        failures = deleteTaggedFiles(pix, protectedFiles());
+        report = deleteTaggedFiles(pix, protectedFiles());
     }
     EdCntClick();
-    reportUndeleted(failures);
+    reportUndeleted(report);
 }
 
 void TMainForm::Delete1Click() { DeleteBtn->click(); }

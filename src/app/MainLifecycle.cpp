@@ -154,7 +154,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::FormCreate()
 {
-    FotariumApplication::setErrorHandler([this](const std::exception_ptr& error) { LogException(error); });
+    if (auto* application = qobject_cast<FotariumApplication*>(QCoreApplication::instance()))
+        application->setErrorHandler([this](const std::exception_ptr& error) { LogException(error); });
     guarded([this] {
         IniFileName = setup_.iniFileName;
         LoadSettings();
@@ -250,11 +251,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::LoadSettings()
 {
-    const SettingsLoad loaded = loadSettingsFile(IniFileName, settings);
-    if (loaded.failed)
-        dialogs().error(QStringLiteral("Exception : Failed to load from IniFile."));
+    loadSettingsFile(IniFileName, settings, dialogs());
     Elapsed->setText(settings.ElapseStr);
-    FMask->setCurrentIndex(maskIndex(settings));
+    FMask->setCurrentIndex(maskEntryIndex(settings.Mask, FMask->count()));
 }
 
 void TMainForm::SaveSettings()
@@ -269,5 +268,5 @@ void TMainForm::LogException(const std::exception_ptr& error)
 
 void TMainForm::appendToLog(const QString& message)
 {
-    appendLogLine(ProgramFolder + QStringLiteral("fotarium.Log"), message);
+    appendToLogFile(ProgramFolder + QStringLiteral("fotarium.Log"), message);
 }

@@ -6,7 +6,6 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/GradientPanel.h"
 #include "viewer/CatalogueGrid.h"
-#include "viewer/PictureDecoder.h"
 #include "viewer/PictureFitting.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixTableModel.h"
@@ -68,7 +67,7 @@ void TMainForm::FitPicture()
         return;
     const QString file = currentFile(pix);
     const int height = Panel1->height();
-    const FittedPicture fitted = fitPictureFile(file, height);
+    const FittedPicture fitted = fotarium::fitPicture(file, height);
     ImagePanel->setGeometry(0, 0, fitted.panelWidth, height);
     Pic->setPicture(fitted.picture);
     Pic->setStretched(true);
@@ -83,15 +82,7 @@ void TMainForm::Copy1Click()
     if (popupSource_ == Pic) {
         if (!Pic->hasPicture())
             return;
-        // The full picture from the file it was shown from; what is on screen
-        // when that file has gone meanwhile.
-        QImage full;
-        try {
-            full = decodePicture(shownFile_);
-        } catch (const std::exception&) {
-            full = Pic->picture();
-        }
-        QApplication::clipboard()->setImage(full);
+        QApplication::clipboard()->setImage(pictureForCopy(shownFile_, Pic->picture()));
     } else if (auto* grid = qobject_cast<CatalogueGrid*>(popupSource_.data())) {
         const Field field = grid->pixModel()->fieldOf(grid->currentColumn());
         QApplication::clipboard()->setText(pix.field(field).AsString());

@@ -1,12 +1,33 @@
+// Fotarium: a desktop picture catalogue.
+#include "FotariumApplication.h"
 #include "Main.h"
 
-#include <QApplication>
+#include "toolkit/DataPaths.h"
+
+#include <QMessageBox>
+
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    FotariumApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fotarium"));
-    TMainForm form;
-    form.show();
+
+    std::unique_ptr<TMainForm> form;
+    try {
+        form = std::make_unique<TMainForm>();
+    } catch (const std::exception& error) {
+        // Without its catalogue the program has nothing to show; it never makes one itself.
+        const QString message =
+            QStringLiteral("Fotarium cannot open its catalogue %1:\n%2\n\n"
+                           "Make the empty catalogue with:\n%3/fotarium-setup")
+                .arg(fotarium::databaseFileName(), QString::fromUtf8(error.what()),
+                     QCoreApplication::applicationDirPath());
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        QMessageBox::critical(nullptr, QStringLiteral("Fotarium"), message);
+        return 1;
+    }
+    form->show();
     return app.exec();
 }

@@ -1,6 +1,0 @@
-#include "Main.h"
-
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
-{
-    setObjectName(QStringLiteral("MainForm"));
-}

@@ -1,0 +1,76 @@
+// Printing the picture on display, the print switches, help, About and update.
+#include "Main.h"
+
+#include "UpdateCommand.h"
+#include "help/About.h"
+#include "help/HelpTexts.h"
+#include "help/Messg.h"
+#include "printing/PicturePrintout.h"
+#include "printing/PrintSwitches.h"
+#include "toolkit/GradientPanel.h"
+#include "viewer/PictureView.h"
+
+#include <QAction>
+#include <QApplication>
+
+using namespace fotarium;
+
+void TMainForm::Print2Click()
+{
+    PicturePrintout printout(settings, ProgramFolder, dialogs());
+    printout.Print2Click(Pic->hasPicture(), Header1->caption());
+    // The preview was a window of ours over the main window.
+    FormActivate();
+}
+
+void TMainForm::AutoSize1Click()
+{
+    const SwitchToggle toggle = fotarium::AutoSize1Click(settings.AutoSizeStr, dialogs());
+    settings.AutoSizeStr = toggle.value;
+    AutoSize1->setText(toggle.caption);
+}
+
+void TMainForm::AutoCentre1Click()
+{
+    const SwitchToggle toggle = fotarium::AutoCentre1Click(settings.AutoCentreStr, dialogs());
+    settings.AutoCentreStr = toggle.value;
+    AutoCentre1->setText(toggle.caption);
+}
+
+void TMainForm::PrintFooter1Click()
+{
+    const SwitchToggle toggle = fotarium::PrintFooter1Click(settings.AutoFooterStr, dialogs());
+    settings.AutoFooterStr = toggle.value;
+    PrintFooter1->setText(toggle.caption);
+}
+
+void TMainForm::showHelp(const QString& text)
+{
+    HelpText = text;
+    fotarium::showHelp(this, HelpText, settings, ProgramFolder, dialogs());
+    FormActivate();
+}
+
+void TMainForm::Begin1Click() { showHelp(beginText()); }
+void TMainForm::Errors1Click() { showHelp(errorsText()); }
+void TMainForm::Grids1Click() { showHelp(gridsText()); }
+void TMainForm::Hints1Click() { showHelp(hintsText()); }
+
+void TMainForm::SplashScreenClick()
+{
+    showHelp(windowsCompatibilityText(QCoreApplication::applicationFilePath(), ProgramFolder));
+}
+
+void TMainForm::About1Click()
+{
+    showAbout(this, settings);
+    FormActivate();
+}
+
+void TMainForm::UpDate1Click()
+{
+    if (UpdateCommand(ProgramFolder, dialogs(), *system_).UpDate1Click())
+        close();
+}
+
+void TMainForm::UpDate2Click() { UpdateCommand(ProgramFolder, dialogs(), *system_).UpDate2Click(); }
