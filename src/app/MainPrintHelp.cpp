@@ -17,10 +17,13 @@ using namespace fotarium;
 
 void TMainForm::Print2Click()
 {
+    const bool pictureOnDisplay = Pic->hasPicture();
     PicturePrintout printout(settings, ProgramFolder, dialogs());
-    printout.Print2Click(Pic->hasPicture(), Header1->caption());
-    // The preview was a window of ours over the main window.
-    FormActivate();
+    printout.Print2Click(pictureOnDisplay, Header1->caption());
+    // The preview was a window of ours over the main window (the notice of
+    // no picture is only a message box).
+    if (pictureOnDisplay)
+        FormActivate();
 }
 
 void TMainForm::AutoSize1Click()
