@@ -6,9 +6,9 @@ TextCheckBox::TextCheckBox(const QString& caption, QWidget* parent) : QCheckBox(
 {
     setAutoFillBackground(false);
     QPalette colours = palette();
+    // Only the caption's role: the indicator keeps the style's colours.
     for (const auto group : {QPalette::Active, QPalette::Inactive})
-        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-            colours.setColor(group, role, Qt::white);
+        colours.setColor(group, QPalette::WindowText, Qt::white);
     setPalette(colours);
     QFont bold = font();
     bold.setBold(true);
