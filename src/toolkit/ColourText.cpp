@@ -1,8 +1,8 @@
 #include "ColourText.h"
 
-#include "Error.h"
+#include "IntegerText.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 
 #include <array>
@@ -27,13 +27,14 @@ constexpr std::array<NamedColour, 20> namedColours{{
 }};
 
 struct SystemColour {
-    const char* name;
+    const char* name; // empty where the old desktop had no colour at that index
     QPalette::ColorGroup group;
     QPalette::ColorRole role;
 };
 
-// The desktop's theme colours under the names users of the old settings files know.
-constexpr std::array<SystemColour, 21> systemColours{{
+// The desktop's theme colours, at the indices the old settings files use in
+// the low byte of a system colour value, mapped onto the nearest palette role.
+constexpr std::array<SystemColour, 31> systemColours{{
     {"clScrollBar", QPalette::Active, QPalette::Mid},
     {"clBackground", QPalette::Active, QPalette::Window},
     {"clActiveCaption", QPalette::Active, QPalette::Highlight},
@@ -53,38 +54,45 @@ constexpr std::array<SystemColour, 21> systemColours{{
     {"clBtnShadow", QPalette::Active, QPalette::Dark},
     {"clGrayText", QPalette::Disabled, QPalette::Text},
     {"clBtnText", QPalette::Active, QPalette::ButtonText},
-    {"clInfoBk", QPalette::Active, QPalette::ToolTipBase},
+    {"clInactiveCaptionText", QPalette::Inactive, QPalette::HighlightedText},
+    {"clBtnHighlight", QPalette::Active, QPalette::Light},
+    {"cl3DDkShadow", QPalette::Active, QPalette::Shadow},
+    {"cl3DLight", QPalette::Active, QPalette::Midlight},
     {"clInfoText", QPalette::Active, QPalette::ToolTipText},
+    {"clInfoBk", QPalette::Active, QPalette::ToolTipBase},
+    {"", QPalette::Active, QPalette::Window},
+    {"clHotLight", QPalette::Active, QPalette::Link},
+    {"clGradientActiveCaption", QPalette::Active, QPalette::Highlight},
+    {"clGradientInactiveCaption", QPalette::Inactive, QPalette::Highlight},
+    {"clMenuHighlight", QPalette::Active, QPalette::Highlight},
+    {"clMenuBar", QPalette::Active, QPalette::Window},
 }};
 
-QColor fromValue(quint32 value)
+QColor systemColour(const SystemColour& entry)
 {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    return QGuiApplication::palette().color(entry.group, entry.role);
 }
 
 } // namespace
 
 QColor colourFromText(const QString& text)
 {
-    const QString trimmed = text.trimmed();
     for (const auto& named : namedColours)
-        if (trimmed.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
+        if (text.compare(QLatin1String(named.name), Qt::CaseInsensitive) == 0)
             return QColor(named.red, named.green, named.blue);
     for (const auto& system : systemColours)
-        if (trimmed.compare(QLatin1String(system.name), Qt::CaseInsensitive) == 0)
-            return QApplication::palette().color(system.group, system.role);
+        if (*system.name && text.compare(QLatin1String(system.name), Qt::CaseInsensitive) == 0)
+            return systemColour(system);
 
-    bool ok = false;
-    qint64 value = 0;
-    if (trimmed.startsWith(QLatin1Char('$')))
-        value = trimmed.mid(1).toLongLong(&ok, 16);
-    else if (trimmed.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = trimmed.mid(2).toLongLong(&ok, 16);
-    else if (!trimmed.isEmpty() && (trimmed[0].isDigit() || trimmed[0] == QLatin1Char('-')))
-        value = trimmed.toLongLong(&ok, 10);
-    if (!ok || value < INT32_MIN || value > UINT32_MAX)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return fromValue(quint32(value));
+    const quint32 value = quint32(integerFromText(text));
+    if (value >> 24 == 0xFF) {
+        // An index the desktop does not know has no colour there: black.
+        const quint32 index = value & 0xFF;
+        if (index < systemColours.size() && *systemColours[index].name)
+            return systemColour(systemColours[index]);
+        return QColor(Qt::black);
+    }
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
 QString colourToText(const QColor& colour)
@@ -94,7 +102,7 @@ QString colourToText(const QColor& colour)
             return QLatin1String(named.name);
     const quint32 value = quint32(colour.red()) | (quint32(colour.green()) << 8)
         | (quint32(colour.blue()) << 16);
-    return QStringLiteral("$%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+    return QLatin1Char('$') + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace fotarium

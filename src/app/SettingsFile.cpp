@@ -1,0 +1,101 @@
+#include "SettingsFile.h"
+
+#include "toolkit/Dialogs.h"
+#include "toolkit/Error.h"
+#include "toolkit/IniFile.h"
+#include "toolkit/IntegerText.h"
+
+#include <array>
+
+namespace fotarium {
+
+namespace {
+
+constexpr QStringView section = u"Detail";
+
+struct Key {
+    QStringView name;
+    QString Settings::*field;
+};
+
+// The order in which the keys are read and written.
+const std::array<Key, 14> keys{{
+    {u"AutoSizeStr", &Settings::AutoSizeStr},
+    {u"AutoCentreStr", &Settings::AutoCentreStr},
+    {u"AutoFooterStr", &Settings::AutoFooterStr},
+    {u"DateFormat", &Settings::DateFormat},
+    {u"ElapseStr", &Settings::ElapseStr},
+    {u"FolderStr", &Settings::FolderStr},
+    {u"Grad1Str", &Settings::Grad1Str},
+    {u"Grad2Str", &Settings::Grad2Str},
+    {u"Grad3Str", &Settings::Grad3Str},
+    {u"Grad4Str", &Settings::Grad4Str},
+    {u"StartColStr", &Settings::StartColStr},
+    {u"Mask", &Settings::Mask},
+    {u"SameStr", &Settings::SameStr},
+    {u"SrchF", &Settings::SrchF},
+}};
+
+} // namespace
+
+void readSettings(const IniFile& ini, Settings& settings)
+{
+    const Settings defaults;
+    for (const Key& key : keys) {
+        // SrchF keeps what it holds when the file has none.
+        const QString& fallback = key.field == &Settings::SrchF ? settings.SrchF : defaults.*key.field;
+        settings.*key.field = ini.readString(section, key.name, fallback);
+    }
+    if (settings.Mask.isEmpty() || settings.Mask == QLatin1String("*.JPG"))
+        settings.Mask = QStringLiteral("0");
+}
+
+void loadSettingsFile(const QString& path, Settings& settings, Dialogs& dialogs)
+{
+    IniFile ini(path);
+    try {
+        ini.read();
+    } catch (const Error&) {
+        dialogs.error(QStringLiteral("Exception : Failed to load from IniFile."));
+    }
+    if (ini.truncated())
+        qWarning("Only the first %lld bytes of the settings file %s were read.",
+                 static_cast<long long>(IniFile::readLimit), qUtf8Printable(path));
+    readSettings(ini, settings);
+}
+
+int maskEntryIndex(const QString& mask, int entryCount)
+{
+    const qint32 index = integerFromText(mask);
+    return index >= 0 && index < entryCount ? index : -1;
+}
+
+void writeSettings(IniFile& ini, Settings& settings, const QString& elapsedText)
+{
+    settings.ElapseStr = elapsedText;
+    // "Computer" is the shell tree's top, which is no folder.
+    if (settings.FolderStr.isEmpty() || settings.FolderStr == QLatin1String("Computer"))
+        settings.FolderStr = QStringLiteral("/");
+    for (const Key& key : keys)
+        ini.writeString(section, key.name, settings.*key.field);
+}
+
+void saveSettingsFile(const QString& path, Settings& settings, const QString& elapsedText)
+{
+    IniFile ini(path);
+    try {
+        ini.read();
+    } catch (const Error&) {
+        // Writing over a file that could not be read would lose what it holds.
+        throw Error(QStringLiteral("Unable to write to %1").arg(path));
+    }
+    writeSettings(ini, settings, elapsedText);
+    ini.save();
+}
+
+QString normalisedDateFormat(const QString& dateFormat)
+{
+    return dateFormat == QLatin1String("mm/dd/yyyy") ? dateFormat : QStringLiteral("dd/mm/yyyy");
+}
+
+} // namespace fotarium

@@ -1,0 +1,70 @@
+// The settings file: an INI text file of "[Section]" headers and "key=value"
+// lines, read and written by us so that everything the program does not know
+// (other keys, other sections, ";" comments, even garbage lines) survives a save.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace fotarium {
+
+class IniFile {
+public:
+    // Only this much of a file is read; the rest of a larger file is ignored
+    // (and so not written back). A settings file is a few hundred bytes.
+    static constexpr qsizetype readLimit = 1024 * 1024;
+
+    // An empty file for path; nothing is read yet.
+    explicit IniFile(QString path);
+
+    // Reads the file: UTF-8 with or without a byte-order mark, LF or CR LF line
+    // ends; bytes that are not UTF-8 are read leniently and written back as
+    // they were. A missing file reads as an empty one. Throws Error "Unable to
+    // read <path>" when the file exists but cannot be read; then it stays empty.
+    void read();
+
+    const QString& path() const { return path_; }
+    // True when the file was larger than readLimit.
+    bool truncated() const { return truncated_; }
+
+    // The value of key in section (names match without regard to case; the
+    // first of repeated names counts), blanks around it removed; defaultValue
+    // when the key is missing.
+    QString readString(QStringView section, QStringView key, const QString& defaultValue) const;
+
+    // Sets the value, exactly as given, replacing the key's line or adding it
+    // at the end of the section; adds the section at the end when missing.
+    // Throws Error when the value holds a line break, which the file cannot hold.
+    void writeString(QStringView section, QStringView key, const QString& value);
+
+    // Writes every line with CR LF through a temporary file and a rename, so
+    // that a failure never leaves a half-written file. Throws Error "Unable to
+    // write to <path>".
+    void save() const;
+
+private:
+    enum class Kind : quint8 { Other, Section, Entry };
+    struct Line {
+        Kind kind = Kind::Other;
+        // The text of a Section or Entry line.
+        QString text;
+        // What is written for the line, when it is not text in UTF-8: the
+        // bytes as read of a line that is not valid UTF-8, or of a run of
+        // Other lines (comments, blanks, garbage), joined with CR LF. The
+        // program never looks into those, so they are kept as one block.
+        QByteArray bytes;
+    };
+
+    // The index of the section's header line, or -1.
+    qsizetype findSection(QStringView section) const;
+    // The index of the key's line within the section that starts at header, or -1.
+    qsizetype findEntry(qsizetype header, QStringView key) const;
+
+    QString path_;
+    std::vector<Line> lines_;
+    bool truncated_ = false;
+};
+
+} // namespace fotarium
