@@ -1,0 +1,43 @@
+#include "HelpPrintout.h"
+
+#include "viewer/PictureDecoder.h"
+
+#include <QRegularExpression>
+
+namespace fotarium {
+
+QString firstLine(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+    return text.section(lineBreak, 0, 0);
+}
+
+HelpPrintout::HelpPrintout(const QString& programFolder, Dialogs& dialogs)
+    : programFolder_(programFolder), dialogs_(dialogs)
+{
+    RptMsg.onBeforePrint = [this](ReportComponent& component) { RptMsgBeforePrint(component); };
+}
+
+void HelpPrintout::print(const QString& text)
+{
+    RptMsg.loadFromFile(programFolder_ + QStringLiteral("RptMsg.fr3"));
+    // The event fills in all four; a layout without one is refused before
+    // anything is shown.
+    RptMsg.text(QStringLiteral("RptHead"));
+    RptMsg.text(QStringLiteral("Msg"));
+    RptMsg.component(QStringLiteral("RptGrad2"));
+    RptMsg.picture(QStringLiteral("Picture1"));
+    text_ = text;
+    logo_ = decodePicture(programFolder_ + QStringLiteral("Logo.Jpg"));
+    RptMsg.showPreview(dialogs_);
+}
+
+void HelpPrintout::RptMsgBeforePrint(ReportComponent&)
+{
+    RptMsg.text(QStringLiteral("RptHead")).text = firstLine(text_);
+    RptMsg.text(QStringLiteral("Msg")).text = text_;
+    RptMsg.component(QStringLiteral("RptGrad2")).visible = false;
+    RptMsg.picture(QStringLiteral("Picture1")).picture = logo_;
+}
+
+} // namespace fotarium

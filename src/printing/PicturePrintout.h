@@ -1,0 +1,40 @@
+// The picture printout: the picture on display laid out on an A4 page through
+// the layout "RptPix.fr3" beside the program, shown in the print preview, with
+// the auto-size, auto-centre and footer switches applied.
+#pragma once
+
+#include "toolkit/Report.h"
+
+#include <QImage>
+
+namespace fotarium {
+
+class Dialogs;
+struct Settings;
+
+class PicturePrintout {
+public:
+    // programFolder ends with "/"; the settings are read at each print.
+    PicturePrintout(const Settings& settings, const QString& programFolder, Dialogs& dialogs);
+
+    // Print: "No Picture to Display !" when no picture is on display; otherwise
+    // reads the layout afresh, decodes the picture file that Header1's caption
+    // names, and shows the page. Throws Error, before any preview opens, when
+    // the layout is missing or lacks "Pic" or "PageFooter", or the picture
+    // cannot be decoded.
+    void Print2Click(bool pictureOnDisplay, const QString& header1Caption);
+
+    // The report's events.
+    void RptPixPreview();
+    void RptPixBeforePrint(ReportComponent& component);
+
+    Report RptPix;
+
+private:
+    const Settings& settings_;
+    QString programFolder_;
+    Dialogs& dialogs_;
+    QImage picture_;
+};
+
+} // namespace fotarium

@@ -1,0 +1,77 @@
+#include "viewer/PictureDecoder.h"
+
+#include "toolkit/Error.h"
+#include "viewer/JpegDecoder.h"
+#include "viewer/LoadError.h"
+
+#include <QFile>
+#include <QImageReader>
+
+namespace fotarium {
+
+namespace {
+
+// BMP, PNG and the other formats Qt reads; the format is told by the content.
+DecodedPicture decodeWithQt(QIODevice& device, const QString& fileName)
+{
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(int(PixelBudget * 4 >> 20));
+    if (const QSize declared = reader.size(); declared.isValid())
+        checkPixelBudget(fileName, declared);
+    DecodedPicture result;
+    result.image = reader.read();
+    if (result.image.isNull())
+        throwLoadError(fileName, reader.errorString());
+    result.fullSize = result.image.size();
+    return result;
+}
+
+} // namespace
+
+void throwLoadError(const QString& fileName, const QString& reason)
+{
+    throw Error(QStringLiteral("Cannot load the picture %1: %2").arg(fileName, reason));
+}
+
+void checkPixelBudget(const QString& fileName, const QSize& fullSize)
+{
+    if (qint64(fullSize.width()) * fullSize.height() > PixelBudget)
+        throwLoadError(fileName, QStringLiteral("at %1 x %2 pixels it is larger than the %3 megapixels allowed")
+                                     .arg(fullSize.width()).arg(fullSize.height()).arg(PixelBudget / 1000000));
+}
+
+DecodedPicture readPicture(QIODevice& device, const QString& fileName, const QSize& bound)
+{
+    if (!device.seek(0))
+        throwLoadError(fileName, device.errorString());
+    if (device.size() == 0)
+        throwLoadError(fileName, QStringLiteral("the file is empty"));
+    // Told by the content rather than the name: a JPEG starts with its SOI marker.
+    if (device.peek(2) == QByteArrayView("\xFF\xD8"))
+        return decodeJpeg(device, fileName, bound);
+    return decodeWithQt(device, fileName);
+}
+
+QImage decodePicture(const QString& fileName, const QSize& bound)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throwLoadError(fileName, file.errorString());
+    return readPicture(file, fileName, bound).image;
+}
+
+int jpegScaleDenominator(const QSize& fullSize, const QSize& bound)
+{
+    if (!bound.isValid())
+        return 1;
+    for (int denominator : {8, 4, 2}) {
+        if (qint64(fullSize.width()) >= qint64(bound.width()) * denominator
+            && qint64(fullSize.height()) >= qint64(bound.height()) * denominator)
+            return denominator;
+    }
+    return 1;
+}
+
+} // namespace fotarium

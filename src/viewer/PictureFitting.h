@@ -1,0 +1,42 @@
+// Fitting the picture panel to the picture: the panel keeps its height and
+// takes the picture's aspect ratio; and the picture Copy puts on the clipboard.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+
+namespace fotarium {
+
+// panelHeight x width / height, the fraction dropped; at most the widest a
+// widget can be. A size without a positive height gives a square panel.
+int panelWidthFor(int panelHeight, const QSize& pictureSize);
+
+// The panel width for a picture: by the header reader's size, turned for Exif
+// orientations 5 to 8, when it found one with a positive width and height;
+// otherwise by the decoded picture's own full upright size.
+int fittedPanelWidth(int panelHeight, const std::optional<QSize>& headerSize, int orientation,
+                     const QSize& decodedFullSize);
+
+struct FittedPicture {
+    int panelWidth = 0;
+    QImage picture; // upright, decoded at the scale that covers the panel
+};
+
+// What FitPicture shows: reads the header, decodes the picture at the scale
+// that covers a panel of that height, and works out the panel's width. Throws
+// Error (naming the file) when the picture cannot be loaded; nothing is
+// returned then, so the caller keeps its picture and panel.
+FittedPicture fitPicture(const QString& fileName, int panelHeight);
+FittedPicture fitPicture(QIODevice& device, const QString& fileName, int panelHeight);
+
+// What Copy puts on the clipboard: the full-resolution upright picture decoded
+// again from the file it was shown from, or the picture as shown when that
+// file is gone or cannot be decoded any more.
+QImage pictureForCopy(const QString& shownFrom, const QImage& shown);
+
+} // namespace fotarium
