@@ -6,6 +6,7 @@
 #include "catalogue/ListQueries.h"
 #include "toolkit/DataPaths.h"
 #include "toolkit/GradientPanel.h"
+#include "toolkit/HintStatusBar.h"
 #include "toolkit/QtDialogs.h"
 #include "toolkit/RecordNavigator.h"
 #include "toolkit/ShapeButton.h"
@@ -167,7 +168,7 @@ ShapeButton* TMainForm::footerButton(const char* name, const QString& caption, c
 {
     auto* button = new ShapeButton(caption);
     button->setObjectName(QLatin1String(name));
-    button->setToolTip(hint);
+    setHint(button, hint);
     button->setStatusTip(hint);
     button->setFont(pixelFont({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")}, 11, true));
     button->setFixedHeight(28);
@@ -200,7 +201,6 @@ void TMainForm::buildLayout()
     Lister->hide();
 
     resize(1184, 701 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
-    qApp->installEventFilter(this);
 }
 
 void TMainForm::buildViewPage()
@@ -228,7 +228,7 @@ void TMainForm::buildViewPage()
     Elapsed->setAlignment(Qt::AlignCenter);
     Elapsed->setFont(arialFont(13, true));
     Elapsed->setFrame(false);
-    Elapsed->setToolTip(QStringLiteral("SlideShow Transition Time\r\n(# of 30 Sec Intervals)\r\nMin = 2       ie     1 sec"));
+    setHint(Elapsed, QStringLiteral("SlideShow Transition Time\r\n(# of 30 Sec Intervals)\r\nMin = 2       ie     1 sec"));
     header->addWidget(Elapsed);
     page->addWidget(Header1);
 
@@ -245,7 +245,7 @@ void TMainForm::buildViewPage()
     frame->setContentsMargins(1, 1, 1, 1);
     Pic = new PictureView;
     Pic->setObjectName(QStringLiteral("Pic"));
-    Pic->setToolTip(QStringLiteral("Click to Stop SlideShow\r\nRight Click for options"));
+    setHint(Pic, QStringLiteral("Click to Stop SlideShow\r\nRight Click for options"));
     Pic->setContextMenuPolicy(Qt::CustomContextMenu);
     frame->addWidget(Pic);
     Panel2 = new QWidget(Panel1);
@@ -257,7 +257,7 @@ void TMainForm::buildViewPage()
     PixGrid1 = new CatalogueGrid(viewModel_);
     PixGrid1->setObjectName(QStringLiteral("PixGrid1"));
     PixGrid1->setItemDelegate(delegate_);
-    PixGrid1->setToolTip(QStringLiteral("Double click to view\r\nTag Field uses  y"));
+    setHint(PixGrid1, QStringLiteral("Double click to view\r\nTag Field uses  y"));
     styleColumns(viewModel_, PixGrid1, viewColumns);
     gridPanel->addWidget(PixGrid1);
     body->left = ImagePanel;
@@ -279,8 +279,8 @@ void TMainForm::buildViewPage()
         label->setStyleSheet(QStringLiteral("color: white"));
         footer->addWidget(label);
     }
-    Label2->setToolTip(QStringLiteral("Number Tagged \r\nClick to Refresh"));
-    Label4->setToolTip(QStringLiteral("Record Count \r\nClick to Refresh"));
+    setHint(Label2, QStringLiteral("Number Tagged \r\nClick to Refresh"));
+    setHint(Label4, QStringLiteral("Record Count \r\nClick to Refresh"));
     footer->addStretch();
     ClrBtn2 = footerButton("ClrBtn2", QStringLiteral("Clr Tag "), QStringLiteral("Remove TAGGED Records from Database (NOT Hard Drive)"));
     ClearBtn2 = footerButton("ClearBtn2", QStringLiteral("Clear"), QStringLiteral("Empty Database (NOT Hard Drive)"));
@@ -315,7 +315,7 @@ void TMainForm::buildSearchPage()
     header->addSpacing(16);
     EdDir = new QLabel(QStringLiteral("D:\\My Pictures"));
     EdDir->setObjectName(QStringLiteral("EdDir"));
-    EdDir->setToolTip(QStringLiteral("Current Search Path"));
+    setHint(EdDir, QStringLiteral("Current Search Path"));
     EdDir->setFont(arialFont(13, true));
     EdDir->setStyleSheet(QStringLiteral("color: white"));
     EdDir->setMinimumWidth(100);
@@ -324,7 +324,7 @@ void TMainForm::buildSearchPage()
     SubF = new TextCheckBox(QStringLiteral("Include"));
     SubF->setObjectName(QStringLiteral("SubF"));
     SubF->setChecked(true);
-    SubF->setToolTip(QStringLiteral("Check to Include Sub Folders in Search"));
+    setHint(SubF, QStringLiteral("Check to Include Sub Folders in Search"));
     header->addWidget(SubF);
     AddBtn = footerButton("AddBtn", QStringLiteral("Add"), QStringLiteral("Add Selected Folder"));
     AddBtn->setFixedHeight(24);
@@ -334,7 +334,7 @@ void TMainForm::buildSearchPage()
     FMask->setEditable(true);
     FMask->addItem(QStringLiteral("*.JPG"));
     FMask->setMaxVisibleItems(12);
-    FMask->setToolTip(QStringLiteral("Files Types to Find\r\n eg  *.Jpg"));
+    setHint(FMask, QStringLiteral("Files Types to Find\r\n eg  *.Jpg"));
     FMask->setFixedWidth(90);
     header->addWidget(FMask);
     page->addWidget(Header2);
@@ -345,7 +345,7 @@ void TMainForm::buildSearchPage()
     PixGrid = new CatalogueGrid(searchModel_);
     PixGrid->setObjectName(QStringLiteral("PixGrid"));
     PixGrid->setItemDelegate(delegate_);
-    PixGrid->setToolTip(QStringLiteral("Clicking Title = Sort by current column.\r\nTag Field uses  y\r\nSize in Kb"));
+    setHint(PixGrid, QStringLiteral("Clicking Title = Sort by current column.\r\nTag Field uses  y\r\nSize in Kb"));
     styleColumns(searchModel_, PixGrid, searchColumns);
     body->addWidget(PixGrid, 1);
     ShellFolder = new fotarium::ShellFolder(TabSearch);
@@ -369,8 +369,8 @@ void TMainForm::buildSearchPage()
         label->setStyleSheet(QStringLiteral("color: white"));
         footer->addWidget(label);
     }
-    EdNo->setToolTip(QStringLiteral("Number Tagged \r\nClick to Refresh"));
-    EdCnt->setToolTip(QStringLiteral("Record Count \r\nClick to Refresh"));
+    setHint(EdNo, QStringLiteral("Number Tagged \r\nClick to Refresh"));
+    setHint(EdCnt, QStringLiteral("Record Count \r\nClick to Refresh"));
     footer->addStretch();
     ClrBtn = footerButton("ClrBtn", QStringLiteral("Clr Tag "), QStringLiteral("Remove TAGGED Records from Database"));
     ClearBtn = footerButton("ClearBtn", QStringLiteral("Clear"), QStringLiteral("Empty Database"));
@@ -403,6 +403,7 @@ void TMainForm::buildMenus()
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     FileFolder1 = item(file, "FileFolder1", QStringLiteral("File Folder"));
     FileFolder1->setStatusTip(QStringLiteral("Search Start Folder"));
+    FileFolder1->setToolTip(FileFolder1->statusTip());
     UpDate1 = item(file, "UpDate1", QStringLiteral("UpDate"));
 
     QMenu* configure = bar->addMenu(QStringLiteral("Configure"));

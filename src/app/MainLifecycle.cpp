@@ -139,16 +139,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         EdCntClick();
         return true;
     }
-    // The status bar shows the hint of the control under the mouse.
-    if (event->type() == QEvent::Enter && watched->isWidgetType()) {
-        for (auto* widget = static_cast<QWidget*>(watched); widget; widget = widget->parentWidget()) {
-            if (!widget->toolTip().isEmpty()) {
-                if (widget->window() == this)
-                    StatusBar1->showMessage(widget->toolTip().simplified());
-                break;
-            }
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
