@@ -126,9 +126,9 @@ CatalogueRow RowReader::read(const Statement& statement)
         case Field::Ref: row.Ref = statement.int64At(column); break;
         case Field::ID: row.ID = statement.int64At(column); break;
         case Field::Size: row.Size = statement.doubleAt(column); break;
-        case Field::Name: row.Name = statement.textAt(column); break;
-        case Field::Path: row.Path = shared(statement.bytesAt(column)); break;
-        case Field::Tag: row.Tag = shared(statement.bytesAt(column)); break;
+        case Field::Name:
+        case Field::Path:
+        case Field::Tag: row.text(field) = shared(statement.bytesAt(column)); break;
         case Field::DateTime: {
             // A text in neither stored form reads as null; the row keeps it
             // untouched unless the field is changed.

@@ -52,8 +52,9 @@ int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, cons
 // Binds the field's value (NULL when null) as the statement's parameter `index`.
 void bindField(Statement& statement, int index, const CatalogueRow& row, Field field);
 
-// Reads rows of a "SELECT *" over MyPics. Repeated Path and Tag texts share
-// one string, which keeps a large list small.
+// Reads rows of a "SELECT *" over MyPics. Equal texts share one string: a
+// catalogue repeats its folders, its tags and many camera file names, so this
+// keeps a large list small and lets a sort collate each text once.
 class RowReader {
 public:
     // Finds the seven columns among the statement's; throws Error when one is missing.

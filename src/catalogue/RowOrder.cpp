@@ -27,7 +27,7 @@ qint64 orderedBits(double value)
 }
 
 // Texts get their rank among the distinct texts of the range, found by sorting
-// collation keys; shared strings (Path, Tag) are keyed once.
+// collation keys; a string shared by several rows is keyed once.
 void rankTexts(std::vector<SortValue>& values, const int* first, const int* last,
                const std::vector<CatalogueRow>& rows, Field field, const QCollator& collator)
 {

@@ -6,7 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
+#include <QProcess>
+#include <gmock/gmock.h>
 
 namespace fotarium::test {
 namespace {
@@ -50,6 +51,34 @@ TEST(CatalogueSetup, LeavesWhateverIsAlreadyThereUntouched)
         EXPECT_FALSE(createEmptyCatalogue(c.path)) << c.name;
         EXPECT_EQ(contents(c.path), bytes) << c.name;
         EXPECT_EQ(QDir(QFileInfo(c.path).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden), before) << c.name;
+    }
+}
+
+TEST(CatalogueSetup, TheExecutableSaysWhatItDidAndFailsWithAReason)
+{
+    TempDir dir;
+    const QString blocked = dir.write(QStringLiteral("blocked")); // a file where a folder must go
+    const struct {
+        QString dataHome;
+        int exitCode;
+        const char* says;
+    } runs[] = {
+        {dir.path() + QStringLiteral("xdg"), 0, "Made the empty catalogue"},
+        {dir.path() + QStringLiteral("xdg"), 0, "is already there"},
+        {blocked, 1, "fotarium-setup: Cannot make the folder"},
+    };
+    for (const auto& run : runs) {
+        QProcess setup;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), run.dataHome);
+        setup.setProcessEnvironment(environment);
+        setup.start(QStringLiteral(FOTARIUM_SETUP_PROGRAM), {});
+        ASSERT_TRUE(setup.waitForFinished(30000));
+        EXPECT_EQ(setup.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(setup.exitCode(), run.exitCode) << run.says;
+        const QString said = QString::fromUtf8(setup.readAllStandardOutput() + setup.readAllStandardError());
+        EXPECT_THAT(said.toStdString(), ::testing::HasSubstr(run.says));
+        EXPECT_THAT(said.toStdString(), ::testing::HasSubstr((run.dataHome + QStringLiteral("/Fotarium/Data")).toStdString()));
     }
 }
 
