@@ -149,11 +149,11 @@ void ReadJpegSizeOver1000Files(benchmark::State& state)
     }
 }
 
-// Wall-clock time throughout: djpeg runs in a process of its own.
+// Wall-clock time for the decoding: djpeg runs in a process of its own.
 BENCHMARK(ShowInPanel)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DjpegQuarterScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FullSizeThenScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ReadJpegSizeOver1000Files)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadJpegSizeOver1000Files)->Unit(benchmark::kMillisecond);
 
 // Prints the comparisons the goals are stated in, from the figures of this run.
 class ComparingReporter : public benchmark::ConsoleReporter {
@@ -162,9 +162,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred)
-                milliseconds_[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
+            if (!run.error_occurred) {
+                const std::string name =
+                    run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+                milliseconds_[name] = run.GetAdjustedRealTime();
+                cpuMilliseconds_[name] = run.GetAdjustedCPUTime();
+            }
     }
 
     void Finalize() override
@@ -182,12 +185,13 @@ public:
                         plain, ours > 0 ? plain / ours : 0.0);
         }
         // Milliseconds for a thousand files are microseconds per file.
-        const double perFile = milliseconds_["ReadJpegSizeOver1000Files"];
-        std::printf("ReadJpegSize, 1000 files with 5 KB of Exif: %.1f us per file (goal <= 25)\n", perFile);
+        std::printf("ReadJpegSize, 1000 files with 5 KB of Exif: %.1f us per file, %.1f us of CPU (goal <= 25)\n",
+                    milliseconds_["ReadJpegSizeOver1000Files"], cpuMilliseconds_["ReadJpegSizeOver1000Files"]);
     }
 
 private:
     std::map<std::string, double> milliseconds_; // per iteration, as reported
+    std::map<std::string, double> cpuMilliseconds_;
 };
 
 } // namespace
