@@ -58,11 +58,6 @@ Slideshow::Slideshow(Dataset& pix, std::function<void()> showCurrent, std::funct
     connect(timerBack_, &QTimer::timeout, this, &Slideshow::TimerBackTimer);
 }
 
-bool Slideshow::running() const
-{
-    return timerNext_->isActive() || timerBack_->isActive() || resumeNext_ || resumeBack_;
-}
-
 void Slideshow::Fwd1Click(const QString& elapsedText) { start(timerNext_, resumeNext_, elapsedText); }
 
 void Slideshow::RevClick(const QString& elapsedText) { start(timerBack_, resumeBack_, elapsedText); }

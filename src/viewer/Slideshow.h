@@ -40,7 +40,6 @@ public:
     // The timers, named "TimerNext" and "TimerBack", children of this object.
     QTimer* TimerNext() const { return timerNext_; }
     QTimer* TimerBack() const { return timerBack_; }
-    bool running() const;
 
     // Fwd1Click and RevClick with the text of Elapsed: set the direction's
     // interval and start it. Throw Error, starting nothing, when the text is
