@@ -72,10 +72,11 @@ private:
     }
     template <typename T> static std::optional<T> pop(std::deque<std::optional<T>>& queue)
     {
-        if (queue.empty())
-            return std::nullopt;
-        auto value = queue.front();
-        queue.pop_front();
+        std::optional<T> value;
+        if (!queue.empty()) {
+            value.swap(queue.front());
+            queue.pop_front();
+        }
         return value;
     }
 };
