@@ -45,7 +45,6 @@ TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QStr
     HeadPanel = new GradientPanel(this);
     HeadPanel->setObjectName(QStringLiteral("HeadPanel"));
     HeadPanel->setFixedHeight(45);
-    HeadPanel->installEventFilter(this);
 
     FlashHelp = new TwinklingLabel(HeadPanel);
     FlashHelp->setObjectName(QStringLiteral("FlashHelp"));
@@ -77,7 +76,6 @@ TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QStr
     HMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     HMsg->setFont(fontOf(QStringLiteral("MS Sans Serif"), 13, false));
     setHint(HMsg, QStringLiteral("\"Enter\" or  Click to Close"));
-    HMsg->viewport()->installEventFilter(this);
 
     StatusBar = new HintStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -89,6 +87,9 @@ TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QStr
     layout->addWidget(HMsg, 1);
     layout->addWidget(StatusBar);
 
+    // Watched only now that every control exists.
+    HeadPanel->installEventFilter(this);
+    HMsg->viewport()->installEventFilter(this);
     connect(CopyBtn, &QAbstractButton::clicked, this, &TMsgForm::CopyBtnClick);
     connect(PrintBtn, &QAbstractButton::clicked, this, &TMsgForm::PrintBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TMsgForm::CloseBtnClick);
