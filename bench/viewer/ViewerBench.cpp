@@ -150,9 +150,9 @@ void ReadJpegSizeOver1000Files(benchmark::State& state)
 }
 
 // Wall-clock time for the decoding: djpeg runs in a process of its own.
-BENCHMARK(ShowInPanel)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DjpegQuarterScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FullSizeThenScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShowInPanel)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(DjpegQuarterScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(FullSizeThenScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(ReadJpegSizeOver1000Files)->Unit(benchmark::kMillisecond);
 
 // Prints the comparisons the goals are stated in, from the figures of this run.
