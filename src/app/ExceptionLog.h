@@ -33,4 +33,9 @@ QString innermostMessage(const std::exception_ptr& error);
 void logException(const QString& logFileName, const std::exception_ptr& error, Dialogs& dialogs,
                   const QDateTime& moment = QDateTime::currentDateTime());
 
+// Appends the line for message without showing anything: for errors met
+// where no box may open, such as while a grid paints.
+void appendToLog(const QString& logFileName, const QString& message,
+                 const QDateTime& moment = QDateTime::currentDateTime());
+
 } // namespace fotarium

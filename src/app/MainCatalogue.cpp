@@ -98,7 +98,7 @@ void TMainForm::AddBtnClick()
         if (dialogs().askYesNo(QStringLiteral("Add these %1 Files ( and check for duplicate Records ) ?")
                                    .arg(found.size()))) {
             // No tick may move the dataset in the middle of an append.
-            const Slideshow::Hold hold(*slideshow_);
+            const auto hold = slideshow_->hold();
             BusyCursor busy;
             const FrozenControls frozen(Pix());
             QProgressDialog progress(QStringLiteral("Adding files ..."), QStringLiteral("Cancel"), 0,

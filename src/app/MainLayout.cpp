@@ -13,6 +13,7 @@
 #include "toolkit/ShellFolder.h"
 #include "toolkit/SystemSeam.h"
 #include "toolkit/TextCheckBox.h"
+#include "toolkit/Version.h"
 #include "viewer/CatalogueGrid.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixGridDelegate.h"

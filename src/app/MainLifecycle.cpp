@@ -258,5 +258,5 @@ void TMainForm::LogException(const std::exception_ptr& error)
 
 void TMainForm::appendToLog(const QString& message)
 {
-    appendToLogFile(ProgramFolder + QStringLiteral("fotarium.Log"), message);
+    fotarium::appendToLog(ProgramFolder + QStringLiteral("fotarium.Log"), message);
 }

@@ -6,6 +6,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/GradientPanel.h"
 #include "viewer/CatalogueGrid.h"
+#include "viewer/MissingPicture.h"
 #include "viewer/PictureFitting.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixTableModel.h"
@@ -23,11 +24,6 @@
 using namespace fotarium;
 
 namespace {
-QString currentFile(Dataset& pix)
-{
-    return pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
-}
-
 void setBackground(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
@@ -41,7 +37,7 @@ void setBackground(QWidget* widget, const QColor& colour)
 void TMainForm::PixGridDblClick()
 {
     Dataset& pix = Pix();
-    const QString file = pix.RecordCount() > 0 ? currentFile(pix) : QString();
+    const QString file = currentPicturePath(pix);
     Header1->setCaption(file);
     EdDir->setText(file);
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
@@ -49,15 +45,7 @@ void TMainForm::PixGridDblClick()
         FitPicture();
         return;
     }
-    // The show pauses while the question is open, and Yes removes the record
-    // the question names, wherever a tick might have moved the dataset.
-    const qint64 ref = pix.RecordCount() > 0 ? pix.field(Field::Ref).AsInteger() : 0;
-    const Slideshow::Hold hold(*slideshow_);
-    if (!dialogs().askYesNo(file + QStringLiteral(" does not exist - Delete this file from database ?")))
-        return;
-    if (pix.RecordCount() > 0)
-        pix.Locate(ref);
-    pix.Delete();
+    askRemoveMissingRecord(pix, dialogs(), *slideshow_, file);
 }
 
 void TMainForm::FitPicture()
@@ -65,7 +53,7 @@ void TMainForm::FitPicture()
     Dataset& pix = Pix();
     if (pix.RecordCount() == 0)
         return;
-    const QString file = currentFile(pix);
+    const QString file = currentPicturePath(pix);
     const int height = Panel1->height();
     const FittedPicture fitted = fotarium::fitPicture(file, height);
     ImagePanel->setGeometry(0, 0, fitted.panelWidth, height);
@@ -101,7 +89,7 @@ void TMainForm::TimerBackTimer() { slideshow_->TimerBackTimer(); }
 
 void TMainForm::ElapsedChange()
 {
-    const QString text = normalisedElapsed(Elapsed->text());
+    const QString text = checkedStepText(Elapsed->text());
     if (text != Elapsed->text())
         Elapsed->setText(text);
 }
@@ -122,7 +110,7 @@ void TMainForm::PixGridColEnter()
     look.titleColour = Qt::red;
     look.titleFont.setBold(true);
     searchModel_->looksChanged();
-    const QString file = Pix().RecordCount() > 0 ? currentFile(Pix()) : QString();
+    const QString file = currentPicturePath(Pix());
     EdDir->setText(file);
     Header1->setCaption(file);
 }
