@@ -1,7 +1,6 @@
 #include "catalogue/DeleteCommands.h"
 
 #include "catalogue/Dataset.h"
-#include "catalogue/FrozenControls.h"
 #include "catalogue/PictureFileDeleter.h"
 #include "catalogue/RecordWalk.h"
 #include "catalogue/SqliteError.h"
@@ -58,8 +57,8 @@ DeletionReport deleteTaggedFiles(Dataset& pix, const QStringList& protectedFiles
     const PictureFileDeleter deleter(protectedFiles);
     DeletionReport report;
     FrozenControls frozen(pix);
-    const std::vector<qint64> refs = chooseRecords(pix, [&](int row) { return isTagged(pix, row); });
-    forEachRecord(pix, refs, [&] { deleteFileThenRecord(pix, recordFile(pix), deleter, false, report); });
+    const std::vector<ChosenRecord> chosen = chooseRecords(pix, [&](int row) { return isTagged(pix, row); });
+    forEachRecord(pix, chosen, [&] { deleteFileThenRecord(pix, recordFile(pix), deleter, false, report); });
     return report;
 }
 

@@ -2,7 +2,7 @@
 
 #include "catalogue/Dataset.h"
 #include "catalogue/FileStamp.h"
-#include "catalogue/FrozenControls.h"
+#include "catalogue/ScanFolder.h"
 #include "toolkit/Error.h"
 
 #include <QSet>
@@ -60,21 +60,13 @@ QString addRecord(Dataset& pix, const QString& file, const QString& path, qint64
 
 } // namespace
 
-QString recordPath(const QString& folder)
-{
-    qsizetype end = folder.size();
-    while (end > 0 && folder.at(end - 1) == QLatin1Char('/'))
-        --end;
-    return folder.left(end) + QLatin1Char('/');
-}
-
 ImportResult importFiles(Dataset& pix, const QStringList& found, const QString& folder, qint64 runId,
                          const ImportProgressHook& progress)
 {
     ImportResult result;
     if (found.isEmpty())
         return result;
-    const QString path = recordPath(folder);
+    const QString path = folderPrefix(folder);
     FrozenControls frozen(pix);
     QSet<QString> known = knownFiles(pix);
     for (qsizetype done = 0; done < found.size();) {

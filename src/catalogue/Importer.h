@@ -27,11 +27,8 @@ enum class ImportProgress { Continue, Cancel };
 // Called after each file with the files done so far and the files found.
 using ImportProgressHook = std::function<ImportProgress(qsizetype done, qsizetype found)>;
 
-// The searched folder as the records keep it: with exactly one "/" at its end.
-QString recordPath(const QString& folder);
-
 // Adds the files found under folder (full paths, in order) to the dataset,
-// each with ID runId, Path recordPath(folder), Name the rest of its path, its
+// each with ID runId, Path folderPrefix(folder), Name the rest of its path, its
 // modification time and its size; Post assigns Ref through the dataset's
 // BeforePost. A file counts as known when some record the dataset holds, or
 // one added in this run, has Path followed by Name equal to it, letter case

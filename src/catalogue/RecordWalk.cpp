@@ -10,25 +10,32 @@ bool isTagged(const Dataset& pix, int row)
     return pix.textAt(row, Field::Tag) == QLatin1String("y");
 }
 
-std::vector<qint64> chooseRecords(const Dataset& pix, const std::function<bool(int row)>& choose)
+std::vector<ChosenRecord> chooseRecords(const Dataset& pix, const std::function<bool(int row)>& choose)
 {
-    std::vector<qint64> refs;
+    std::vector<ChosenRecord> chosen;
     const int count = pix.RecordCount();
     for (int row = 0; row < count; ++row) {
         if (choose(row))
-            refs.push_back(pix.valueAt(row, Field::Ref).toLongLong());
+            chosen.push_back({pix.valueAt(row, Field::Ref).toLongLong(), row});
     }
-    return refs;
+    return chosen;
 }
 
-int forEachRecord(Dataset& pix, const std::vector<qint64>& refs, const std::function<void()>& act)
+int forEachRecord(Dataset& pix, const std::vector<ChosenRecord>& chosen, const std::function<void()>& act)
 {
     int visited = 0;
-    for (qint64 ref : refs) {
-        if (pix.Locate(ref)) {
-            act();
-            ++visited;
-        }
+    int removed = 0;
+    for (const ChosenRecord& record : chosen) {
+        const int expected = record.row - removed;
+        const QVariant ref = pix.valueAt(expected, Field::Ref);
+        if (ref.isValid() && ref.toLongLong() == record.ref)
+            pix.moveTo(expected);
+        else if (!pix.Locate(record.ref))
+            continue;
+        const int listed = pix.RecordCount();
+        act();
+        removed += listed - pix.RecordCount();
+        ++visited;
     }
     return visited;
 }

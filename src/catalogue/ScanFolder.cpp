@@ -124,12 +124,20 @@ private:
 
 } // namespace
 
+QString folderPrefix(const QString& folder)
+{
+    qsizetype end = folder.size();
+    while (end > 0 && folder.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return folder.left(end) + QLatin1Char('/');
+}
+
 QStringList ScanFolder(const QString& folder, const QString& mask, bool subFolders)
 {
     if (folder.isEmpty())
         throw Error(QStringLiteral("No folder to search: the folder name is empty."));
     QDir().mkpath(folder); // when this fails, the folder cannot be read and nothing is found
-    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QString prefix = folderPrefix(folder);
     FolderScanner scanner(mask, subFolders);
     scanner.scan(QFile::encodeName(prefix), prefix, true);
     return scanner.take();

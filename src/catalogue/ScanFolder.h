@@ -7,6 +7,10 @@
 
 namespace fotarium {
 
+// The folder with exactly one "/" at its end ("/" stays "/"): the start of
+// every path found in it, and the Path of the records made for them.
+QString folderPrefix(const QString& folder);
+
 // Lists the full paths of the files in folder whose names match mask ("*" and
 // "?", letter case ignored), hidden ones included, sorted by name; with
 // subFolders, then searches each sub-folder in name order, depth first,

@@ -1,7 +1,6 @@
 #include "catalogue/TagCommands.h"
 
 #include "catalogue/Dataset.h"
-#include "catalogue/FrozenControls.h"
 #include "catalogue/ListQueries.h"
 #include "catalogue/RecordWalk.h"
 
@@ -21,13 +20,13 @@ int tagRepeatedNames(Dataset& pix)
     pix.First();
     FrozenControls frozen(pix);
     QString previousName;
-    const std::vector<qint64> refs = chooseRecords(pix, [&](int row) {
+    const std::vector<ChosenRecord> chosen = chooseRecords(pix, [&](int row) {
         QString name = pix.textAt(row, Field::Name);
         const bool repeated = row > 0 && name == previousName && !isTagged(pix, row);
         previousName = std::move(name);
         return repeated;
     });
-    return forEachRecord(pix, refs, [&] { storeTag(pix, Tagged); });
+    return forEachRecord(pix, chosen, [&] { storeTag(pix, Tagged); });
 }
 
 bool tagCurrentRecord(Dataset& pix)
@@ -41,22 +40,22 @@ bool tagCurrentRecord(Dataset& pix)
 int clearTags(Dataset& pix)
 {
     FrozenControls frozen(pix);
-    const std::vector<qint64> refs = chooseRecords(pix, [&](int row) { return !pix.textAt(row, Field::Tag).isEmpty(); });
-    return forEachRecord(pix, refs, [&] { storeTag(pix, QString()); });
+    const std::vector<ChosenRecord> chosen = chooseRecords(pix, [&](int row) { return !pix.textAt(row, Field::Tag).isEmpty(); });
+    return forEachRecord(pix, chosen, [&] { storeTag(pix, QString()); });
 }
 
 int removeTaggedRecords(Dataset& pix)
 {
     FrozenControls frozen(pix);
-    const std::vector<qint64> refs = chooseRecords(pix, [&](int row) { return isTagged(pix, row); });
-    return forEachRecord(pix, refs, [&] { removeRecord(pix); });
+    const std::vector<ChosenRecord> chosen = chooseRecords(pix, [&](int row) { return isTagged(pix, row); });
+    return forEachRecord(pix, chosen, [&] { removeRecord(pix); });
 }
 
 int removeListedRecords(Dataset& pix)
 {
     FrozenControls frozen(pix);
-    const std::vector<qint64> refs = chooseRecords(pix, [](int) { return true; });
-    return forEachRecord(pix, refs, [&] { removeRecord(pix); });
+    const std::vector<ChosenRecord> chosen = chooseRecords(pix, [](int) { return true; });
+    return forEachRecord(pix, chosen, [&] { removeRecord(pix); });
 }
 
 } // namespace fotarium

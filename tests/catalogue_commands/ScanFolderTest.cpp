@@ -78,8 +78,8 @@ TEST(ScanFolder, ListsMatchingFilesFirstThenSubFoldersDepthFirst)
         EXPECT_EQ(relative(ScanFolder(pics, QString::fromUtf8(c.mask), c.subFolders), pics + QLatin1Char('/')),
                   c.expected) << c.mask << (c.subFolders ? " with sub-folders" : "");
     }
-    // A folder text that already ends with "/" gets no second one.
-    EXPECT_EQ(ScanFolder(pics + QLatin1Char('/'), QStringLiteral("a.jpg"), false), QStringList{pics + QStringLiteral("/a.jpg")});
+    // Paths begin with the folder and exactly one "/".
+    EXPECT_EQ(ScanFolder(pics + QStringLiteral("//"), QStringLiteral("a.jpg"), false), QStringList{pics + QStringLiteral("/a.jpg")});
 }
 
 TEST(ScanFolder, NeverFollowsLinkedFoldersButListsLinkedFiles)
