@@ -1,0 +1,127 @@
+// The tag commands over a catalogue of 100,000 records, and "Del Tag" of
+// 1,000 files against rm of the same files, in the same run.
+#include "BenchTree.h"
+#include "catalogue/CatalogueCommands.h"
+#include "catalogue/Database.h"
+#include "catalogue/Dataset.h"
+#include "catalogue/DeleteCommands.h"
+#include "catalogue/ListQueries.h"
+#include "catalogue/TagCommands.h"
+#include "support/TempCatalogue.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace fotarium;
+using namespace fotarium::bench;
+
+namespace {
+
+using Rows = std::vector<test::FixtureRow>;
+
+// 100,000 records of distinct names, then `tagged` of them tagged "y" and,
+// for "Same ? ", `repeated` of them renamed to repeat the name before them.
+Rows catalogueRows(int count, int tagged, int repeated)
+{
+    Rows rows;
+    rows.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        test::FixtureRow row;
+        row.Ref = i + 1;
+        row.ID = 1;
+        row.Path = QStringLiteral("/home/user/Pictures/%1/").arg(i / 100);
+        const int nameNumber = (repeated && i % (count / repeated) == 1) ? i - 1 : i;
+        row.Name = QStringLiteral("IMG_%1.JPG").arg(nameNumber, 6, 10, QLatin1Char('0'));
+        row.DateTime = QStringLiteral("2015-03-%1 10:%2:%3.000").arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                           .arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        row.Size = 1000 + i % 5000;
+        if (tagged && i % (count / tagged) == 3)
+            row.Tag = QStringLiteral("y");
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A dataset open on all records, sorted by Name, as after start-up.
+struct Program {
+    explicit Program(const test::TempCatalogue& catalogue) : db(catalogue.fileName()), pix(db)
+    {
+        pix.SetSql(ListQuery::AllRecords);
+        pix.Open();
+        FindMaxRef(pix);
+    }
+    Database db;
+    Dataset pix;
+};
+
+double timeCommand(const Rows& rows, const std::function<int(Dataset&)>& command, int& changed)
+{
+    std::unique_ptr<test::TempCatalogue> catalogue;
+    std::unique_ptr<Program> program;
+    return fastest(2, [&] { changed = command(program->pix); }, [&] {
+        program.reset();
+        catalogue = std::make_unique<test::TempCatalogue>(rows);
+        program = std::make_unique<Program>(*catalogue);
+    });
+}
+
+void makeFiles(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0 || ::ftruncate(fd, 100'000) != 0)
+            throw std::runtime_error("cannot make a file");
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int changed = 0;
+
+    const double same = timeCommand(catalogueRows(100'000, 0, 10'000), tagRepeatedNames, changed);
+    std::printf("%d records tagged\n", changed);
+    printFigure("\"Same ? \" over 100,000 records (goal 1.5 s)", same);
+
+    const Rows tagged = catalogueRows(100'000, 10'000, 0);
+    const double rem = timeCommand(tagged, clearTags, changed);
+    std::printf("%d tags cleared\n", changed);
+    printFigure("\"Rem\" of 10,000 tags in 100,000 (goal 1 s)", rem);
+    const double clr = timeCommand(tagged, removeTaggedRecords, changed);
+    std::printf("%d records removed\n", changed);
+    printFigure("\"Clr Tag \" of 10,000 in 100,000 (goal 1 s)", clr);
+
+    // "Del Tag": 1,000 tagged records with files among 10,000 records.
+    const BenchTree tree(0, 0, 0);
+    const QString folder = tree.scratch() + QLatin1Char('/');
+    Rows rows = catalogueRows(10'000, 1'000, 0);
+    QStringList files;
+    for (test::FixtureRow& row : rows) {
+        row.Path = folder;
+        if (row.Tag == QLatin1String("y"))
+            files << folder + row.Name;
+    }
+    const double rm = fastest(3, [&] { runCommand(QStringLiteral("rm"), files); }, [&] { makeFiles(files); });
+    std::unique_ptr<test::TempCatalogue> catalogue;
+    std::unique_ptr<Program> program;
+    const double delTag = fastest(3, [&] { changed = deleteTaggedFiles(program->pix, {}).filesDeleted; }, [&] {
+        makeFiles(files);
+        program.reset();
+        catalogue = std::make_unique<test::TempCatalogue>(rows);
+        program = std::make_unique<Program>(*catalogue);
+    });
+    std::printf("%d files deleted\n", changed);
+    printFigure("\"Del Tag\" of 1,000 files", delTag, "rm", rm, 2.0);
+    return 0;
+}
