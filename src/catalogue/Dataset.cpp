@@ -1,2 +1,615 @@
 #include "Dataset.h"
-// Filled in with the catalogue layer.
+
+#include "CatalogueRow.h"
+#include "Database.h"
+#include "RowOrder.h"
+#include "SqliteError.h"
+#include "Statement.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <numeric>
+
+namespace fotarium {
+
+namespace {
+
+const QString InsertSql = QStringLiteral(
+    "INSERT INTO MyPics (Ref, ID, Name, Path, Tag, DateTime, Size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+// The count makes a statement that would touch several rows touch none, so
+// that nothing is written when the Ref is not unique; it is a key lookup.
+const QString DeleteSql = QStringLiteral(
+    "DELETE FROM MyPics WHERE Ref = ?1 AND (SELECT count(*) FROM MyPics WHERE Ref = ?1) = 1");
+const QString CountSql = QStringLiteral("SELECT count(*) FROM MyPics WHERE Ref = ?1");
+
+QString updateSql(const std::vector<Field>& changed)
+{
+    QStringList sets;
+    for (std::size_t i = 0; i < changed.size(); ++i)
+        sets << QStringLiteral("%1 = ?%2").arg(fieldName(changed[i])).arg(i + 1);
+    const std::size_t refParameter = changed.size() + 1;
+    return QStringLiteral("UPDATE MyPics SET %1 WHERE Ref = ?%2 AND (SELECT count(*) FROM MyPics WHERE Ref = ?%2) = 1")
+        .arg(sets.join(QStringLiteral(", ")))
+        .arg(refParameter);
+}
+
+QString refText(const CatalogueRow& row) { return row.isNull(Field::Ref) ? QStringLiteral("(none)") : QString::number(row.Ref); }
+
+} // namespace
+
+struct Dataset::Impl {
+    explicit Impl(Database& database) : db(database) {}
+
+    Database& db;
+    QString sql;
+    bool active = false;
+    std::vector<CatalogueRow> rows; // in query order; a deleted row stays, unlisted, until the list is read again
+    std::vector<int> order;         // the listed rows in presentation order
+    int cur = -1;
+    bool bof = true;
+    bool eof = true;
+    DatasetState state = DatasetState::Browse;
+    CatalogueRow original; // the record as read (edit) or empty (insert) while a change is pending
+    bool modified = false;
+    struct Position {
+        int row;
+        bool bof;
+        bool eof;
+    } beforeInsert{-1, true, true};
+    QString indexFieldNames;
+    std::vector<Field> sortKey;
+    QCollator collator;
+    std::vector<DatasetListener*> listeners;
+    int freezes = 0;
+    bool listChangedWhileFrozen = false;
+    DatasetState stateAtFreeze = DatasetState::Browse;
+
+    int size() const { return int(order.size()); }
+    int recordAt(int row) const { return row >= 0 && row < size() ? order[std::size_t(row)] : -1; }
+    CatalogueRow& current() { return rows[std::size_t(order[std::size_t(cur)])]; }
+
+    template <typename Event>
+    void tell(Event event)
+    {
+        const auto receivers = listeners; // a listener may remove itself
+        for (DatasetListener* listener : receivers)
+            event(*listener);
+    }
+    template <typename Event>
+    void tellList(Event event)
+    {
+        if (freezes > 0)
+            listChangedWhileFrozen = true;
+        else
+            tell(event);
+    }
+    void tellState()
+    {
+        if (freezes == 0)
+            tell([](DatasetListener& l) { l.stateChanged(); });
+    }
+    void tellCurrent()
+    {
+        if (freezes == 0)
+            tell([this](DatasetListener& l) { l.currentChanged(cur); });
+    }
+    // Tells of a move when the position or the record there changed.
+    void tellCurrentSince(int oldRow, int oldRecord)
+    {
+        if (cur != oldRow || recordAt(cur) != oldRecord)
+            tellCurrent();
+    }
+
+    // The row of the listed record with that Ref, or -1.
+    int rowOfRef(qint64 ref) const
+    {
+        const auto found = std::find_if(order.begin(), order.end(), [this, ref](int record) {
+            const CatalogueRow& row = rows[std::size_t(record)];
+            return !row.isNull(Field::Ref) && row.Ref == ref;
+        });
+        return found == order.end() ? -1 : int(found - order.begin());
+    }
+
+    void checkActive() const
+    {
+        if (!active)
+            throw Error(QStringLiteral("Cannot perform this operation on a closed list."));
+    }
+
+    std::vector<CatalogueRow> readRows()
+    {
+        std::vector<CatalogueRow> result;
+        try {
+            Statement& query = db.cached(sql);
+            StatementReset resetAfter(query);
+            RowReader reader(query);
+            while (query.step())
+                result.push_back(reader.read(query));
+        } catch (const SqliteError& e) {
+            throw SqliteError(e.code(), QStringLiteral("Cannot read the list from the catalogue %1: %2").arg(db.fileName(), e.message()));
+        }
+        return result;
+    }
+
+    // Replaces the list by the query's rows in sort order; the old list stays
+    // when the query fails.
+    void load()
+    {
+        std::vector<CatalogueRow> fresh = readRows();
+        rows = std::move(fresh);
+        order.resize(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        sortRows(order, rows, sortKey, collator);
+    }
+
+    // Runs an UPDATE or DELETE meant for exactly the row whose Ref is
+    // asRead's: `fields` of `values` bind as ?1.., and the Ref after them.
+    void changeOneRow(const QString& statementSql, const std::vector<Field>& fields, const CatalogueRow& values,
+                      const CatalogueRow& asRead, const QString& doing)
+    {
+        int changed = 0;
+        try {
+            Statement& statement = db.cached(statementSql);
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                bindField(statement, int(i) + 1, values, fields[i]);
+            bindField(statement, int(fields.size()) + 1, asRead, Field::Ref);
+            changed = statement.run();
+        } catch (const SqliteError& e) {
+            throw SqliteError(e.code(), QStringLiteral("Cannot %1 the record with Ref %2 in the catalogue %3: %4")
+                                            .arg(doing, refText(asRead), db.fileName(), e.message()));
+        }
+        if (changed == 1)
+            return;
+        Statement& count = db.cached(CountSql);
+        StatementReset resetAfter(count);
+        bindField(count, 1, asRead, Field::Ref);
+        const qint64 found = count.step() ? count.int64At(0) : 0;
+        if (found == 0)
+            throw Error(QStringLiteral("Cannot %1 the record with Ref %2: it is no longer in the catalogue %3.")
+                            .arg(doing, refText(asRead), db.fileName()));
+        throw Error(QStringLiteral("Cannot %1 the record with Ref %2: the catalogue %3 holds %4 rows with that Ref, so nothing was changed.")
+                        .arg(doing, refText(asRead), db.fileName())
+                        .arg(found));
+    }
+
+    void insertRow(const CatalogueRow& row)
+    {
+        try {
+            Statement& insert = db.cached(InsertSql);
+            for (int i = 0; i < FieldCount; ++i)
+                bindField(insert, i + 1, row, Field(i));
+            insert.run();
+        } catch (const SqliteError& e) {
+            throw SqliteError(e.code(), QStringLiteral("Cannot add the record with Ref %1 to the catalogue %2: %3")
+                                            .arg(refText(row), db.fileName(), e.message()));
+        }
+    }
+
+    // Returns whether a field of the sort key changed.
+    bool updateRow(const CatalogueRow& row)
+    {
+        std::vector<Field> changed;
+        for (int i = 0; i < FieldCount; ++i) {
+            if (!sameValue(row, original, Field(i)))
+                changed.push_back(Field(i));
+        }
+        if (changed.empty())
+            return false;
+        changeOneRow(updateSql(changed), changed, row, original, QStringLiteral("save"));
+        return std::any_of(changed.begin(), changed.end(), [this](Field f) {
+            return std::find(sortKey.begin(), sortKey.end(), f) != sortKey.end();
+        });
+    }
+};
+
+Dataset::Dataset(Database& database) : d(std::make_unique<Impl>(database)) {}
+
+Dataset::~Dataset() = default;
+
+Database& Dataset::database() const { return d->db; }
+
+void Dataset::SetSql(const QString& sql)
+{
+    Close();
+    d->sql = sql;
+}
+
+const QString& Dataset::Sql() const { return d->sql; }
+
+void Dataset::Open()
+{
+    if (d->active)
+        return;
+    d->load();
+    d->active = true;
+    d->cur = d->order.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->order.empty();
+    d->tellList([](DatasetListener& l) { l.listChanged(); });
+    d->tellCurrent();
+}
+
+void Dataset::Close()
+{
+    if (!d->active)
+        return;
+    const bool wasChanging = d->state != DatasetState::Browse;
+    d->rows.clear();
+    d->order.clear();
+    d->active = false;
+    d->cur = -1;
+    d->bof = d->eof = true;
+    d->state = DatasetState::Browse;
+    d->modified = false;
+    d->tellList([](DatasetListener& l) { l.listChanged(); });
+    if (wasChanging)
+        d->tellState();
+    d->tellCurrent();
+}
+
+bool Dataset::Active() const { return d->active; }
+
+void Dataset::SetActive(bool active)
+{
+    if (active)
+        Open();
+    else
+        Close();
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (d->state == DatasetState::Browse)
+        return;
+    if (d->modified)
+        Post();
+    else
+        Cancel();
+}
+
+void Dataset::First()
+{
+    d->checkActive();
+    checkBrowseMode();
+    const int oldRow = d->cur, oldRecord = d->recordAt(d->cur);
+    d->cur = d->order.empty() ? -1 : 0;
+    d->bof = true;
+    d->eof = d->order.empty();
+    d->tellCurrentSince(oldRow, oldRecord);
+}
+
+void Dataset::Last()
+{
+    d->checkActive();
+    checkBrowseMode();
+    const int oldRow = d->cur, oldRecord = d->recordAt(d->cur);
+    d->cur = d->size() - 1;
+    d->eof = true;
+    d->bof = d->order.empty();
+    d->tellCurrentSince(oldRow, oldRecord);
+}
+
+void Dataset::Next()
+{
+    d->checkActive();
+    checkBrowseMode();
+    if (d->eof)
+        return;
+    d->bof = false;
+    if (d->cur + 1 < d->size()) {
+        ++d->cur;
+        d->tellCurrent();
+    } else {
+        d->eof = true;
+    }
+}
+
+void Dataset::Prior()
+{
+    d->checkActive();
+    checkBrowseMode();
+    if (d->bof)
+        return;
+    d->eof = false;
+    if (d->cur > 0) {
+        --d->cur;
+        d->tellCurrent();
+    } else {
+        d->bof = true;
+    }
+}
+
+bool Dataset::Bof() const { return d->bof; }
+
+bool Dataset::Eof() const { return d->eof; }
+
+int Dataset::RecordCount() const { return d->size(); }
+
+int Dataset::RecNo() const { return d->cur + 1; }
+
+int Dataset::currentRow() const { return d->cur; }
+
+void Dataset::moveTo(int row)
+{
+    d->checkActive();
+    if (row < 0 || row >= d->size() || row == d->cur)
+        return;
+    if (d->state != DatasetState::Browse) {
+        // Finishing the change may drop or move rows: follow the record.
+        const int record = d->order[std::size_t(row)];
+        checkBrowseMode();
+        const auto found = std::find(d->order.begin(), d->order.end(), record);
+        if (found == d->order.end())
+            return;
+        row = int(found - d->order.begin());
+        if (row == d->cur)
+            return;
+    }
+    d->cur = row;
+    d->bof = d->eof = false;
+    d->tellCurrent();
+}
+
+bool Dataset::Locate(qint64 ref)
+{
+    d->checkActive();
+    checkBrowseMode();
+    const int row = d->rowOfRef(ref);
+    if (row < 0)
+        return false;
+    moveTo(row);
+    return true;
+}
+
+FieldValue Dataset::FieldByName(const QString& name)
+{
+    const auto field = fieldFromName(name);
+    if (!field)
+        throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    return FieldValue(*this, *field);
+}
+
+const CatalogueRow* Dataset::currentRecord() const
+{
+    return d->cur >= 0 ? &d->rows[std::size_t(d->order[std::size_t(d->cur)])] : nullptr;
+}
+
+CatalogueRow& Dataset::recordToChange(Field field)
+{
+    if (d->state == DatasetState::Browse)
+        throw Error(QStringLiteral("Cannot change field '%1': the record is not being edited.").arg(fieldName(field)));
+    return d->current();
+}
+
+void Dataset::recordChanged()
+{
+    d->modified = true;
+    const int row = d->cur;
+    d->tellList([row](DatasetListener& l) { l.rowChanged(row); });
+}
+
+void Dataset::Edit()
+{
+    d->checkActive();
+    if (d->state != DatasetState::Browse)
+        return;
+    if (d->order.empty()) {
+        Insert();
+        return;
+    }
+    d->original = d->current();
+    d->modified = false;
+    d->state = DatasetState::Edit;
+    d->tellState();
+}
+
+void Dataset::Append()
+{
+    d->checkActive();
+    checkBrowseMode();
+    beginInsert(d->size());
+}
+
+void Dataset::Insert()
+{
+    d->checkActive();
+    checkBrowseMode();
+    beginInsert(std::max(d->cur, 0));
+}
+
+void Dataset::beginInsert(int row)
+{
+    d->beforeInsert = {d->cur, d->bof, d->eof};
+    d->rows.emplace_back();
+    d->order.insert(d->order.begin() + row, int(d->rows.size()) - 1);
+    d->cur = row;
+    d->original = CatalogueRow{};
+    d->modified = false;
+    d->state = DatasetState::Insert;
+    d->tellList([row](DatasetListener& l) { l.rowInserted(row); });
+    d->tellState();
+    d->tellCurrent();
+}
+
+void Dataset::Post()
+{
+    if (d->state == DatasetState::Browse)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    CatalogueRow& row = d->current();
+    if (row.isNull(Field::Ref))
+        throw Error(QStringLiteral("Field 'Ref' must have a value"));
+    bool moves = true;
+    if (d->state == DatasetState::Insert)
+        d->insertRow(row);
+    else
+        moves = d->updateRow(row);
+    d->state = DatasetState::Browse;
+    d->modified = false;
+    d->original = CatalogueRow{};
+    if (moves)
+        reposition();
+    d->tellState();
+}
+
+// A posted record takes its place in the sort order without a full re-sort.
+void Dataset::reposition()
+{
+    const int from = d->cur;
+    const int record = d->order[std::size_t(from)];
+    d->order.erase(d->order.begin() + from);
+    const std::size_t to = insertPosition(d->order, d->rows, record, d->sortKey, d->collator);
+    d->order.insert(d->order.begin() + std::ptrdiff_t(to), record);
+    if (int(to) == from)
+        return;
+    d->cur = int(to);
+    d->bof = d->eof = false;
+    d->tellList([from, to](DatasetListener& l) { l.rowMoved(from, int(to)); });
+    d->tellCurrent();
+}
+
+void Dataset::Cancel()
+{
+    switch (d->state) {
+    case DatasetState::Browse:
+        return;
+    case DatasetState::Edit: {
+        d->current() = d->original;
+        const int row = d->cur;
+        d->state = DatasetState::Browse;
+        d->tellList([row](DatasetListener& l) { l.rowChanged(row); });
+        break;
+    }
+    case DatasetState::Insert: {
+        const int row = d->cur;
+        d->order.erase(d->order.begin() + row);
+        d->rows.pop_back(); // the new record is always the last row read or added
+        d->cur = d->beforeInsert.row;
+        d->bof = d->beforeInsert.bof;
+        d->eof = d->beforeInsert.eof;
+        d->state = DatasetState::Browse;
+        d->tellList([row](DatasetListener& l) { l.rowRemoved(row); });
+        d->tellCurrent();
+        break;
+    }
+    }
+    d->modified = false;
+    d->original = CatalogueRow{};
+    d->tellState();
+}
+
+void Dataset::Delete()
+{
+    d->checkActive();
+    if (d->state == DatasetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (d->order.empty())
+        throw Error(QStringLiteral("Cannot delete a record: the list is empty."));
+    const bool wasEditing = d->state == DatasetState::Edit;
+    const CatalogueRow& asRead = wasEditing ? d->original : d->current();
+    d->changeOneRow(DeleteSql, {}, asRead, asRead, QStringLiteral("delete"));
+    const int row = d->cur;
+    d->current() = CatalogueRow{}; // frees its texts; the row is no longer listed
+    d->order.erase(d->order.begin() + row);
+    d->state = DatasetState::Browse;
+    d->modified = false;
+    d->original = CatalogueRow{};
+    if (d->order.empty()) {
+        d->cur = -1;
+        d->bof = d->eof = true;
+    } else {
+        d->cur = std::min(row, d->size() - 1);
+    }
+    d->tellList([row](DatasetListener& l) { l.rowRemoved(row); });
+    if (wasEditing)
+        d->tellState();
+    d->tellCurrent();
+}
+
+DatasetState Dataset::State() const { return d->state; }
+
+void Dataset::SetIndexFieldNames(const QString& names)
+{
+    std::vector<Field> key = parseSortKey(names);
+    if (d->active)
+        checkBrowseMode();
+    d->indexFieldNames = names;
+    d->sortKey = std::move(key);
+    if (d->active)
+        resort();
+}
+
+void Dataset::resort()
+{
+    const int record = d->recordAt(d->cur);
+    sortRows(d->order, d->rows, d->sortKey, d->collator);
+    if (record >= 0)
+        d->cur = int(std::find(d->order.begin(), d->order.end(), record) - d->order.begin());
+    d->tellList([](DatasetListener& l) { l.listChanged(); });
+    d->tellCurrent();
+}
+
+const QString& Dataset::IndexFieldNames() const { return d->indexFieldNames; }
+
+void Dataset::Refresh()
+{
+    d->checkActive();
+    checkBrowseMode();
+    const CatalogueRow* record = currentRecord();
+    const std::optional<qint64> ref =
+        record && !record->isNull(Field::Ref) ? std::optional<qint64>(record->Ref) : std::nullopt;
+    const int oldRow = d->cur;
+    d->load();
+    d->cur = std::min(std::max(oldRow, 0), d->size() - 1);
+    if (const int row = ref ? d->rowOfRef(*ref) : -1; row >= 0)
+        d->cur = row;
+    d->bof = d->eof = d->order.empty();
+    d->tellList([](DatasetListener& l) { l.listChanged(); });
+    d->tellCurrent();
+}
+
+void Dataset::DisableControls()
+{
+    if (d->freezes++ == 0) {
+        d->listChangedWhileFrozen = false;
+        d->stateAtFreeze = d->state;
+    }
+}
+
+void Dataset::EnableControls()
+{
+    if (d->freezes == 0 || --d->freezes > 0)
+        return;
+    if (d->listChangedWhileFrozen)
+        d->tell([](DatasetListener& l) { l.listChanged(); });
+    if (d->state != d->stateAtFreeze)
+        d->tellState();
+    d->tellCurrent();
+}
+
+bool Dataset::ControlsDisabled() const { return d->freezes > 0; }
+
+QVariant Dataset::valueAt(int row, Field field) const
+{
+    const int record = d->recordAt(row);
+    return record < 0 ? QVariant() : valueOf(d->rows[std::size_t(record)], field);
+}
+
+QString Dataset::textAt(int row, Field field) const
+{
+    const int record = d->recordAt(row);
+    return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field);
+}
+
+void Dataset::addListener(DatasetListener* listener) { d->listeners.push_back(listener); }
+
+void Dataset::removeListener(DatasetListener* listener)
+{
+    d->listeners.erase(std::remove(d->listeners.begin(), d->listeners.end(), listener), d->listeners.end());
+}
+
+} // namespace fotarium

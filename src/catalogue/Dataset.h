@@ -25,9 +25,11 @@ std::optional<Field> fieldFromName(const QString& name);
 
 enum class DatasetState { Browse, Edit, Insert };
 
-// What the grids and navigators hear of the dataset. While controls are
-// disabled nothing is sent; releasing them sends listChanged() and
-// currentChanged().
+// What the grids and navigators hear of the dataset, each after the change.
+// Rows are 0-based positions in the present order. While controls are disabled nothing is
+// sent; releasing the last freeze sends listChanged() if the list changed
+// meanwhile, stateChanged() if the state differs from before the freeze, and
+// then currentChanged().
 class DatasetListener {
 public:
     virtual ~DatasetListener() = default;
@@ -35,23 +37,30 @@ public:
     virtual void rowInserted(int row) { (void)row; }
     virtual void rowRemoved(int row) { (void)row; }
     virtual void rowChanged(int row) { (void)row; }     // values changed in place
+    // A posted record took its place in the sort order: it was at row `from`
+    // and is now at row `to`; the rows between shifted by one.
     virtual void rowMoved(int from, int to) { (void)from; (void)to; }
-    virtual void currentChanged(int row) { (void)row; }
+    virtual void currentChanged(int row) { (void)row; } // -1 when the list is empty or closed
     virtual void stateChanged() {}
 };
 
 class Dataset;
+struct CatalogueRow;
 
-// One field of the current record, as FieldByName gives it.
+// One field of the current record, as FieldByName gives it. Reading a closed
+// or empty list gives null. Conversions that make no sense (a date as an
+// integer, "abc" as an integer) throw Error; setting a field outside edit or
+// insert state throws Error.
 class FieldValue {
 public:
     FieldValue(Dataset& dataset, Field field) : dataset_(dataset), field_(field) {}
-    QString AsString() const;           // null gives ""
+    QString AsString() const;           // null gives ""; a date as displayDateTime() shows it
+                                        // a Size in its shortest decimal form ("12.5")
     qint64 AsInteger() const;           // null gives 0
     double AsFloat() const;             // null gives 0
     QDateTime AsDateTime() const;       // null gives an invalid QDateTime
     bool IsNull() const;
-    void SetAsString(const QString& value);
+    void SetAsString(const QString& value); // "" makes a number or date field null
     void SetAsInteger(qint64 value);
     void SetAsFloat(double value);
     void SetAsDateTime(const QDateTime& value);
@@ -91,11 +100,22 @@ public:
     FieldValue FieldByName(const QString& name); // throws on an unknown name
     FieldValue field(Field f) { return FieldValue(*this, f); }
 
-    void Edit();
+    // Moves, sorting, Locate and Refresh first finish a pending change: a
+    // record with changed fields is posted, one without is cancelled.
+    void Edit();   // on an empty list: Insert()
     void Append();
     void Insert();
+    // Runs BeforePost, then writes the record in one committed statement:
+    // INSERT of all seven columns for a new record, UPDATE of the changed
+    // columns of the row whose Ref is the Ref as read for an edited one. Throws
+    // SqliteError (file and SQLite's reason in its text) or Error (no Ref, no
+    // or several rows with that Ref); the record then stays in its state.
+    // Afterwards the record takes its place in the sort order.
     void Post();
     void Cancel();
+    // Deletes the current record's row (by Ref) and makes the following
+    // record current, or the new last one. Throws on an empty list, and like
+    // Post when the row cannot be deleted. In insert state it only cancels.
     void Delete();
     DatasetState State() const;
 
@@ -106,11 +126,14 @@ public:
 
     bool Locate(qint64 ref); // makes the record with that Ref current
 
+    // Nest; see DatasetListener. Prefer FrozenControls.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const;
 
-    void Refresh(); // runs the list query again
+    // Runs the list query again; the current record stays current where its
+    // Ref is still listed, otherwise the same position does.
+    void Refresh();
 
     // Runs before every Post (the program's key assignment).
     std::function<void(Dataset&)> BeforePost;
@@ -130,8 +153,27 @@ public:
 
 private:
     friend class FieldValue;
+    const CatalogueRow* currentRecord() const;       // nullptr when there is none
+    CatalogueRow& recordToChange(Field field);        // throws outside edit and insert state
+    void recordChanged();
+    void checkBrowseMode();
+    void beginInsert(int row);
+    void reposition();
+    void resort();
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Freezes a dataset's controls for a scope, e.g. while a command walks the list.
+class FrozenControls {
+public:
+    explicit FrozenControls(Dataset& dataset) : dataset_(dataset) { dataset_.DisableControls(); }
+    ~FrozenControls() { dataset_.EnableControls(); }
+    FrozenControls(const FrozenControls&) = delete;
+    FrozenControls& operator=(const FrozenControls&) = delete;
+
+private:
+    Dataset& dataset_;
 };
 
 } // namespace fotarium

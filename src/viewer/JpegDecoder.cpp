@@ -215,7 +215,7 @@ DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSiz
     result.orientation = orientationOf(cinfo);
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
     result.fullSize = uprightSize(stored, result.orientation);
-    checkPixelBudget(fileName, stored);
+    checkPixelBudget(fileName, stored, PixelBudget);
 
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(jpegScaleDenominator(result.fullSize, bound));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace fotarium {
 
 namespace {
@@ -17,9 +19,13 @@ DecodedPicture decodeWithQt(QIODevice& device, const QString& fileName)
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(int(PixelBudget * 4 >> 20));
+    // Qt's reader refuses, with a vague message, to allocate more than its
+    // allocation limit (128 MB by default); the clear message comes from here.
+    qint64 budget = PixelBudget;
+    if (QImageReader::allocationLimit() > 0)
+        budget = std::min(budget, (qint64(QImageReader::allocationLimit()) << 20) / 4);
     if (const QSize declared = reader.size(); declared.isValid())
-        checkPixelBudget(fileName, declared);
+        checkPixelBudget(fileName, declared, budget);
     DecodedPicture result;
     result.image = reader.read();
     if (result.image.isNull())
@@ -35,11 +41,11 @@ void throwLoadError(const QString& fileName, const QString& reason)
     throw Error(QStringLiteral("Cannot load the picture %1: %2").arg(fileName, reason));
 }
 
-void checkPixelBudget(const QString& fileName, const QSize& fullSize)
+void checkPixelBudget(const QString& fileName, const QSize& fullSize, qint64 budget)
 {
-    if (qint64(fullSize.width()) * fullSize.height() > PixelBudget)
+    if (qint64(fullSize.width()) * fullSize.height() > budget)
         throwLoadError(fileName, QStringLiteral("at %1 x %2 pixels it is larger than the %3 megapixels allowed")
-                                     .arg(fullSize.width()).arg(fullSize.height()).arg(PixelBudget / 1000000));
+                                     .arg(fullSize.width()).arg(fullSize.height()).arg(budget / 1000000));
 }
 
 DecodedPicture readPicture(QIODevice& device, const QString& fileName, const QSize& bound)

@@ -39,7 +39,7 @@ bool ReadJpegSize(QIODevice& stream, qint32& width, qint32& height)
     // A frame header's marker code is followed by eight bytes that must lie
     // inside the data.
     const qint64 limit = size - 8;
-    if (limit <= 0 || !stream.seek(0))
+    if (limit <= 0 || (stream.pos() != 0 && !stream.seek(0)))
         return false;
 
     quint8 soi0, soi1;
@@ -67,9 +67,11 @@ bool ReadJpegSize(QIODevice& stream, qint32& width, qint32& height)
             quint16 length;
             if (!readWord(stream, length) || length < 2)
                 return false;
-            const qint64 next = stream.pos() + length - 2;
-            if (next >= size || !stream.seek(next))
-                return false; // no lead-in byte can be read there
+            // Past the end no lead-in byte can be read. skip() seeks, and
+            // within what the device has buffered it costs no system call.
+            const qint64 bodyLength = length - 2;
+            if (stream.pos() + bodyLength >= size || stream.skip(bodyLength) != bodyLength)
+                return false;
         }
         if (!readByte(stream, leadIn))
             return false;

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,19 @@ QByteArray progressiveOfSize(int width, int height)
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
+// A 24-bit BMP header declaring the size, and hardly any pixel data.
+QByteArray bmpHeader(int width, int height)
+{
+    QByteArray bytes("BM");
+    QDataStream out(&bytes, QIODevice::Append);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint32 pixelBytes = quint32(width) * quint32(height) * 3;
+    out << quint32(54 + pixelBytes) << quint32(0) << quint32(54);
+    out << quint32(40) << qint32(width) << qint32(height) << quint16(1) << quint16(24) << quint32(0)
+        << pixelBytes << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    return bytes + QByteArray(1000, '\0');
+}
+
 class BadInputTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInputTest, ClearErrorNamingTheFile)
@@ -201,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"HugeDeclaredBaseline", withDeclaredSize(encodeJpeg(halves(16, 16, 0, 0)), 64250, 64250), "larger than the 134 megapixels"},
         BadCase{"HugeDeclaredProgressive", progressiveOfSize(64250, 64250), "larger than the 134 megapixels"},
         BadCase{"ProgressiveBeyondTheMemoryLimit", progressiveOfSize(11000, 11000), "more than 512 MB of memory"},
-        BadCase{"TooManyScans", encodeWithManyScans(), "more than 500 progressive scans"}),
+        BadCase{"TooManyScans", encodeWithManyScans(), "more than 500 progressive scans"},
+        BadCase{"BmpBeyondQtsAllocationLimit", bmpHeader(8000, 8000), "larger than the 33 megapixels"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PictureDecoder, FilesByName)

@@ -1,0 +1,207 @@
+// Showing a 6000 x 4000 photo in the picture panel, against djpeg's scaled
+// decoding of the same file and against decoding at full size and scaling;
+// and the JPEG header reader over a thousand files with a large Exif block.
+#include "viewer/PictureDecoder.h"
+#include "viewer/PictureFitting.h"
+#include "viewer/ReadJpegSize.h"
+
+#include "JpegFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace fotarium;
+
+namespace {
+
+constexpr int PanelWidth = 858, PanelHeight = 572;
+
+// A photo-like picture: smooth light, some texture, and sensor noise, so that
+// the entropy decoding costs what it costs on a real photo.
+QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double light = 90 + 60 * std::sin(x * 0.0011) * std::cos(y * 0.0017);
+            const double texture = 25 * std::sin(x * 0.05 + y * 0.03) * std::sin(y * 0.07);
+            int channel[3];
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                const int noise = int(seed >> 27) - 16;
+                channel[c] = std::clamp(int(light + texture * (c + 1) / 2) + noise + c * 20, 0, 255);
+            }
+            line[x] = qRgb(channel[0], channel[1], channel[2]);
+        }
+    }
+    return image;
+}
+
+struct Files {
+    QTemporaryDir dir;
+    QString baseline, progressive;
+    QStringList headers;
+
+    Files()
+    {
+        const QImage photo = photoLike(6000, 4000);
+        test::JpegOptions options;
+        options.quality = 90;
+        baseline = write(QStringLiteral("baseline.jpg"), test::encodeJpeg(photo, options));
+        options.progressive = true;
+        progressive = write(QStringLiteral("progressive.jpg"), test::encodeJpeg(photo, options));
+
+        // A small JPEG with a 5 KB Exif block between the start of image and
+        // the tables and frame header.
+        QByteArray exif = test::exifPayload(1, false);
+        exif.append(QByteArray(5 * 1024 - exif.size(), 'x'));
+        const int length = int(exif.size()) + 2;
+        const QByteArray app1 = QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + exif;
+        QByteArray small = test::encodeJpeg(test::quadrants(64, 48));
+        small.insert(2, app1);
+        QDir().mkpath(dir.path() + QStringLiteral("/headers"));
+        for (int i = 0; i < 1000; ++i)
+            headers << write(QStringLiteral("headers/%1.jpg").arg(i), small);
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(dir.path() + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::abort();
+        return file.fileName();
+    }
+};
+
+Files& files()
+{
+    static Files instance;
+    return instance;
+}
+
+const QString& fileFor(const benchmark::State& state)
+{
+    return state.range(0) ? files().progressive : files().baseline;
+}
+
+void ShowInPanel(benchmark::State& state)
+{
+    const QString& file = fileFor(state);
+    for (auto _ : state) {
+        const FittedPicture fitted = fitPicture(file, PanelHeight);
+        benchmark::DoNotOptimize(fitted.picture.constBits());
+        if (fitted.panelWidth != PanelWidth || fitted.picture.size() != QSize(1500, 1000))
+            state.SkipWithError("unexpected fitting");
+    }
+}
+
+void DjpegQuarterScale(benchmark::State& state)
+{
+    const QByteArray file = QFile::encodeName(fileFor(state));
+    char* argv[] = {const_cast<char*>("djpeg"), const_cast<char*>("-scale"), const_cast<char*>("1/4"),
+                    const_cast<char*>("-outfile"), const_cast<char*>("/dev/null"),
+                    const_cast<char*>(file.constData()), nullptr};
+    for (auto _ : state) {
+        pid_t pid;
+        int status = 0;
+        if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid
+            || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("djpeg (libjpeg-turbo-progs) did not run");
+            break;
+        }
+    }
+}
+
+void FullSizeThenScale(benchmark::State& state)
+{
+    const QString& file = fileFor(state);
+    for (auto _ : state) {
+        const QImage shown = decodePicture(file).scaled(PanelWidth, PanelHeight, Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+
+void ReadJpegSizeOver1000Files(benchmark::State& state)
+{
+    const QStringList& headers = files().headers;
+    for (auto _ : state) {
+        for (const QString& file : headers) {
+            qint32 width = 0, height = 0;
+            if (!ReadJpegSize(file, width, height) || width != 64)
+                state.SkipWithError("header not read");
+            benchmark::DoNotOptimize(height);
+        }
+    }
+}
+
+// Wall-clock time for the decoding: djpeg runs in a process of its own.
+BENCHMARK(ShowInPanel)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(DjpegQuarterScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(FullSizeThenScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(ReadJpegSizeOver1000Files)->Unit(benchmark::kMillisecond);
+
+// Prints the comparisons the goals are stated in, from the figures of this run.
+class ComparingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred) {
+                const std::string name =
+                    run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+                milliseconds_[name] = run.GetAdjustedRealTime();
+                cpuMilliseconds_[name] = run.GetAdjustedCPUTime();
+            }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nShowing a 6000 x 4000 JPEG in an %d x %d panel:\n", PanelWidth, PanelHeight);
+        for (const char* kind : {"0", "1"}) {
+            const std::string suffix = std::string("/progressive:") + kind;
+            const double ours = milliseconds_["ShowInPanel" + suffix];
+            const double djpeg = milliseconds_["DjpegQuarterScale" + suffix];
+            const double plain = milliseconds_["FullSizeThenScale" + suffix];
+            std::printf("  %-11s ours %.1f ms, djpeg -scale 1/4 %.1f ms (ours/djpeg %.2f, goal <= 1.30), "
+                        "full size then scaled %.1f ms (%.1fx ours)\n",
+                        *kind == '1' ? "progressive" : "baseline", ours, djpeg, djpeg > 0 ? ours / djpeg : 0.0,
+                        plain, ours > 0 ? plain / ours : 0.0);
+        }
+        // Milliseconds for a thousand files are microseconds per file.
+        std::printf("ReadJpegSize, 1000 files with 5 KB of Exif: %.1f us per file, %.1f us of CPU (goal <= 25)\n",
+                    milliseconds_["ReadJpegSizeOver1000Files"], cpuMilliseconds_["ReadJpegSizeOver1000Files"]);
+    }
+
+private:
+    std::map<std::string, double> milliseconds_; // per iteration, as reported
+    std::map<std::string, double> cpuMilliseconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    files(); // made once, before any timing
+    ComparingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "CatalogueRow.h"
+
+#include "Statement.h"
+#include "toolkit/DateTimeText.h"
+#include "toolkit/Error.h"
+
+#include <QCollator>
+
+namespace fotarium {
+
+namespace {
+
+const std::array<QString, FieldCount> FieldNames = {
+    QStringLiteral("Ref"),  QStringLiteral("ID"),       QStringLiteral("Name"), QStringLiteral("Path"),
+    QStringLiteral("Tag"),  QStringLiteral("DateTime"), QStringLiteral("Size"),
+};
+
+template <typename T>
+int compareValues(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+QString fieldName(Field field) { return FieldNames[size_t(field)]; }
+
+std::optional<Field> fieldFromName(const QString& name)
+{
+    for (int i = 0; i < FieldCount; ++i) {
+        if (FieldNames[size_t(i)].compare(name, Qt::CaseInsensitive) == 0)
+            return Field(i);
+    }
+    return std::nullopt;
+}
+
+QVariant valueOf(const CatalogueRow& row, Field field)
+{
+    if (row.isNull(field))
+        return {};
+    switch (field) {
+    case Field::Ref: return QVariant(row.Ref);
+    case Field::ID: return QVariant(row.ID);
+    case Field::Size: return QVariant(row.Size);
+    case Field::DateTime: return QVariant(dateTimeOf(row.DateTime));
+    default: return QVariant(row.text(field));
+    }
+}
+
+QString textOf(const CatalogueRow& row, Field field)
+{
+    if (row.isNull(field))
+        return {};
+    switch (field) {
+    case Field::Ref: return QString::number(row.Ref);
+    case Field::ID: return QString::number(row.ID);
+    case Field::Size: return QString::number(row.Size, 'g', QLocale::FloatingPointShortest);
+    case Field::DateTime: return displayDateTime(dateTimeOf(row.DateTime));
+    default: return row.text(field);
+    }
+}
+
+bool sameValue(const CatalogueRow& a, const CatalogueRow& b, Field field)
+{
+    if (a.isNull(field) || b.isNull(field))
+        return a.isNull(field) == b.isNull(field);
+    switch (field) {
+    case Field::Ref: return a.Ref == b.Ref;
+    case Field::ID: return a.ID == b.ID;
+    case Field::Size: return a.Size == b.Size;
+    case Field::DateTime: return a.DateTime == b.DateTime;
+    default: return a.text(field) == b.text(field);
+    }
+}
+
+int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, const QCollator& collator)
+{
+    if (a.isNull(field) || b.isNull(field))
+        return compareValues(!a.isNull(field), !b.isNull(field));
+    switch (field) {
+    case Field::Ref: return compareValues(a.Ref, b.Ref);
+    case Field::ID: return compareValues(a.ID, b.ID);
+    case Field::Size: return compareValues(a.Size, b.Size);
+    case Field::DateTime: return compareValues(a.DateTime, b.DateTime);
+    default: return collator.compare(a.text(field), b.text(field));
+    }
+}
+
+void bindField(Statement& statement, int index, const CatalogueRow& row, Field field)
+{
+    if (row.isNull(field)) {
+        statement.bindNull(index);
+        return;
+    }
+    switch (field) {
+    case Field::Ref: statement.bind(index, row.Ref); break;
+    case Field::ID: statement.bind(index, row.ID); break;
+    case Field::Size: statement.bind(index, row.Size); break;
+    case Field::DateTime: statement.bind(index, storedMomentText(row.DateTime)); break;
+    default: statement.bind(index, row.text(field)); break;
+    }
+}
+
+RowReader::RowReader(const Statement& statement)
+{
+    columns_.fill(-1);
+    for (int column = 0; column < statement.columnCount(); ++column) {
+        if (const auto field = fieldFromName(statement.columnName(column)); field && columns_[size_t(*field)] < 0)
+            columns_[size_t(*field)] = column;
+    }
+    for (int i = 0; i < FieldCount; ++i) {
+        if (columns_[size_t(i)] < 0)
+            throw Error(QStringLiteral("The list query gives no column %1.").arg(fieldName(Field(i))));
+    }
+}
+
+CatalogueRow RowReader::read(const Statement& statement)
+{
+    CatalogueRow row;
+    for (int i = 0; i < FieldCount; ++i) {
+        const Field field = Field(i);
+        const int column = columns_[size_t(i)];
+        if (statement.isNull(column))
+            continue;
+        switch (field) {
+        case Field::Ref: row.Ref = statement.int64At(column); break;
+        case Field::ID: row.ID = statement.int64At(column); break;
+        case Field::Size: row.Size = statement.doubleAt(column); break;
+        case Field::Name: row.Name = statement.textAt(column); break;
+        case Field::Path: row.Path = shared(statement.bytesAt(column)); break;
+        case Field::Tag: row.Tag = shared(statement.bytesAt(column)); break;
+        case Field::DateTime: {
+            // A text in neither stored form reads as null; the row keeps it
+            // untouched unless the field is changed.
+            const auto moment = parseStoredMoment(statement.bytesAt(column));
+            if (!moment)
+                continue;
+            row.DateTime = *moment;
+            break;
+        }
+        }
+        row.setNull(field, false);
+    }
+    return row;
+}
+
+QString RowReader::shared(QByteArrayView bytes)
+{
+    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+    if (const auto found = texts_.constFind(key); found != texts_.constEnd())
+        return found.value();
+    const QString text = QString::fromUtf8(bytes.data(), bytes.size());
+    texts_.insert(QByteArray(bytes.data(), bytes.size()), text);
+    return text;
+}
+
+} // namespace fotarium

@@ -1,0 +1,27 @@
+// The order in which the dataset presents its rows: by the sort key's fields,
+// and among equal keys in the order in which the query returned the rows.
+// Orders are vectors of row indices; the rows themselves never move.
+#pragma once
+
+#include "CatalogueRow.h"
+
+#include <vector>
+
+class QCollator;
+
+namespace fotarium {
+
+// "Ref;Name" style field names, matched without regard to case; an empty text
+// gives no fields. Throws Error naming an unknown field.
+std::vector<Field> parseSortKey(const QString& names);
+
+// Sorts `order` by the key. The row index stands for the query's order, so
+// equal keys keep it. Text is compared through precomputed collation keys.
+void sortRows(std::vector<int>& order, const std::vector<CatalogueRow>& rows, const std::vector<Field>& key,
+              const QCollator& collator);
+
+// Where row `rowIndex` belongs in `order` (which must not hold it), by binary search.
+std::size_t insertPosition(const std::vector<int>& order, const std::vector<CatalogueRow>& rows, int rowIndex,
+                           const std::vector<Field>& key, const QCollator& collator);
+
+} // namespace fotarium

@@ -1,0 +1,93 @@
+// Key assignment, FindMaxRef, the counts and the two lists.
+#include "CatalogueTesting.h"
+
+#include "catalogue/CatalogueCommands.h"
+#include "catalogue/ListQueries.h"
+
+#include <gtest/gtest.h>
+
+namespace fotarium::test {
+namespace {
+
+// The start-up path as far as the catalogue goes, with the key assignment installed.
+qint64 startUp(Dataset& pix, qint64& maxRef)
+{
+    pix.SetSql(ListQuery::Design);
+    pix.SetIndexFieldNames(QStringLiteral("Ref;Name"));
+    maxRef = FindMaxRef(pix);
+    pix.BeforePost = [&maxRef](Dataset& d) { assignKey(d, maxRef); };
+    openList(pix, ListQuery::AllRecords);
+    return maxRef;
+}
+
+qint64 addRecord(Dataset& pix, const QString& name)
+{
+    pix.Append();
+    pix.field(Field::Name).SetAsString(name);
+    pix.Post();
+    return pix.field(Field::Ref).AsInteger();
+}
+
+TEST(Keys, NextKeyFollowsTheHighestInUseAndFreedKeysAreNotReused)
+{
+    TempCatalogue catalogue({{.Ref = 7, .Name = QStringLiteral("a")}, {.Ref = 1, .Name = QStringLiteral("z")}, {.Ref = 2, .Name = QStringLiteral("m")}});
+    {
+        Database db(catalogue.fileName());
+        Dataset pix(db);
+        qint64 maxRef = 0;
+        EXPECT_EQ(startUp(pix, maxRef), 7);
+        EXPECT_EQ(pix.IndexFieldNames(), QStringLiteral("Name"));
+        EXPECT_EQ(addRecord(pix, QStringLiteral("new")), 8);
+        pix.Delete();
+        EXPECT_EQ(addRecord(pix, QStringLiteral("newer")), 9);
+        pix.Locate(9);
+        pix.Delete();
+    }
+    Database db(catalogue.fileName()); // a restart with 1, 2 and 7 left
+    Dataset pix(db);
+    qint64 maxRef = 0;
+    EXPECT_EQ(startUp(pix, maxRef), 7);
+    EXPECT_EQ(addRecord(pix, QStringLiteral("again")), 8);
+}
+
+TEST(Keys, AnEmptyCatalogueStartsAtOne)
+{
+    TempCatalogue catalogue;
+    Database db(catalogue.fileName());
+    Dataset pix(db);
+    qint64 maxRef = -1;
+    EXPECT_EQ(startUp(pix, maxRef), 0);
+    const RecordCounts counts = countRecords(pix);
+    EXPECT_EQ(counts.tagged, 0);
+    EXPECT_EQ(counts.records, 0);
+    EXPECT_EQ(addRecord(pix, QStringLiteral("first")), 1);
+}
+
+TEST(Counts, OnlyALowerCaseYIsTaggedAndTheWalkEndsOnTheLastRecord)
+{
+    CatalogueFixture f({{.Ref = 1, .Name = QStringLiteral("a"), .Tag = QStringLiteral("y")},
+                        {.Ref = 2, .Name = QStringLiteral("b"), .Tag = QStringLiteral("Y")},
+                        {.Ref = 3, .Name = QStringLiteral("c")},
+                        {.Ref = 4, .Name = QStringLiteral("d"), .Tag = QStringLiteral("y ")},
+                        {.Ref = 5, .Name = QStringLiteral("e"), .Tag = QStringLiteral("y")}});
+    f.pix.SetIndexFieldNames(QStringLiteral("Name"));
+    openList(f.pix, ListQuery::AllRecords);
+    RecordingListener heard;
+    f.pix.addListener(&heard);
+    RecordCounts counts = countRecords(f.pix);
+    EXPECT_EQ(counts.tagged, 2);
+    EXPECT_EQ(counts.records, 5);
+    EXPECT_EQ(f.pix.field(Field::Ref).AsInteger(), 5);
+    EXPECT_TRUE(f.pix.Eof());
+    EXPECT_EQ(heard.events, QStringList{"current 4"}); // nothing during the walk, one at the release
+    f.pix.removeListener(&heard);
+
+    openList(f.pix, ListQuery::Tagged);
+    EXPECT_EQ(listedRefs(f.pix), (std::vector<qint64>{1, 5}));
+    counts = countRecords(f.pix);
+    EXPECT_EQ(counts.tagged, 2);
+    EXPECT_EQ(counts.records, 2);
+}
+
+} // namespace
+} // namespace fotarium::test
