@@ -21,11 +21,10 @@ public:
     // closing the main window.
     void UpDate2Click();
 
+private:
     // The updater's full path: the file in the program's folder named
     // "UpDater.Exe" in any letter case; empty when there is none.
     QString findUpdater() const;
-
-private:
     // Shows why the updater cannot be used, on one line or in paragraphs;
     // false when there is none to start.
     bool usable(const QString& updater, bool oneLine);

@@ -40,7 +40,7 @@ void drawPhotograph(QPainter& painter, const QPointF& centre, double angle)
     const QRectF print(-110, -80, 220, 160);
     painter.setPen(QPen(QColor(90, 90, 90), 1));
     painter.setBrush(Qt::white);
-    painter.drawRect(print.translated(4, 5).adjusted(0, 0, 0, 0));
+    painter.drawRect(print.translated(4, 5));
     painter.setBrush(QColor(250, 250, 245));
     painter.drawRect(print);
     drawLandscape(painter, print.adjusted(10, 10, -10, -28));
@@ -51,30 +51,30 @@ void drawPhotograph(QPainter& painter, const QPointF& centre, double angle)
 
 QImage aboutBanner()
 {
-    QImage banner(640, 327, QImage::Format_RGB32);
+    QImage banner(978, 290, QImage::Format_RGB32);
     QPainter painter(&banner);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient ground(0, 0, 640, 327);
+    QLinearGradient ground(0, 0, banner.width(), banner.height());
     ground.setColorAt(0, QColor(16, 32, 96));
     ground.setColorAt(1, QColor(40, 120, 160));
     painter.fillRect(banner.rect(), ground);
 
-    drawPhotograph(painter, QPointF(170, 170), -9);
-    drawPhotograph(painter, QPointF(250, 160), 4);
-    drawPhotograph(painter, QPointF(330, 175), 12);
+    drawPhotograph(painter, QPointF(170, 150), -9);
+    drawPhotograph(painter, QPointF(290, 140), 4);
+    drawPhotograph(painter, QPointF(410, 155), 11);
 
     QFont title(QStringLiteral("Times New Roman"));
-    title.setPixelSize(64);
+    title.setPixelSize(100);
     title.setBold(true);
     title.setItalic(true);
     painter.setFont(title);
-    painter.setPen(QColor(255, 255, 255));
-    painter.drawText(QRectF(420, 90, 210, 90), Qt::AlignCenter, QStringLiteral("Fotarium"));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(540, 40, 420, 130), Qt::AlignCenter, QStringLiteral("Fotarium"));
     QFont subtitle(QStringLiteral("Times New Roman"));
-    subtitle.setPixelSize(22);
+    subtitle.setPixelSize(36);
     painter.setFont(subtitle);
     painter.setPen(QColor(200, 230, 255));
-    painter.drawText(QRectF(420, 175, 210, 40), Qt::AlignCenter, QStringLiteral("picture catalogue"));
+    painter.drawText(QRectF(540, 170, 420, 60), Qt::AlignCenter, QStringLiteral("picture catalogue"));
     return banner;
 }
 

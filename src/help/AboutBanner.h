@@ -1,11 +1,13 @@
 // The banner picture of the About window, drawn rather than stored: a small
-// stack of photographs over an evening landscape, with the program's name.
+// stack of photographs of an evening landscape, with the program's name. It
+// is drawn at twice the size of the place that shows it, so that it shrinks
+// without being distorted.
 #pragma once
 
 #include <QImage>
 
 namespace fotarium {
 
-QImage aboutBanner(); // 640 x 327
+QImage aboutBanner(); // 978 x 290
 
 } // namespace fotarium

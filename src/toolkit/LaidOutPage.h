@@ -44,7 +44,6 @@ struct LaidOutItem {
 struct LaidOutPage {
     QPageSize paper = QPageSize(QPageSize::A4);
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
-    QMarginsF marginsMm;
     std::vector<LaidOutItem> items;
 
     // The item of that name; nullptr when the page has none.

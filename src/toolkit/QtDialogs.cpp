@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QColorDialog>
 #include <QInputDialog>
@@ -7,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 
 namespace fotarium {
 
@@ -65,10 +68,21 @@ void QtDialogs::printPreview(const std::function<void(QPrinter&)>& paint)
     QPrintPreviewDialog dialog(&printer, parent_);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
                      [&paint](QPrinter* target) { paint(*target); });
+    // At 100 %: the dialog opens fitting the page, so its fit buttons are
+    // released as its own zoom controls would release them.
+    for (const char* name : {"fitWidthAction", "fitPageAction"})
+        if (auto* fit = dialog.findChild<QAction*>(QLatin1String(name))) {
+            if (QActionGroup* group = fit->actionGroup())
+                group->setExclusive(false);
+            fit->setChecked(false);
+        }
     if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
         view->setZoomMode(QPrintPreviewWidget::CustomZoom);
         view->setZoomFactor(1.0);
     }
+    // The whole screen also where no window manager maximises windows.
+    if (const QScreen* screen = dialog.screen())
+        dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 }

@@ -59,11 +59,13 @@ void Report::print(QPrinter& printer) const
 {
     if (pages_.empty())
         return;
+    // The pages are painted on the whole sheet, margins included; a layout
+    // with margins would make the preview squeeze each page into them.
     const auto layoutOf = [](const LaidOutPage& page) {
-        return QPageLayout(page.paper, page.orientation, page.marginsMm, QPageLayout::Millimeter);
+        return QPageLayout(page.paper, page.orientation, QMarginsF(), QPageLayout::Millimeter);
     };
-    printer.setFullPage(true);
     printer.setPageLayout(layoutOf(pages_.front()));
+    printer.setFullPage(true);
     QPainter painter(&printer);
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         if (i > 0) {

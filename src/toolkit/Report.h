@@ -39,8 +39,7 @@ public:
     // Raises the preview event, lays out every page, and only then opens the
     // modal preview, so that an error while laying out shows nothing.
     void showPreview(Dialogs& dialogs);
-    // Lays out the pages afresh, raising the before-print events.
-    void prepare();
+    // The pages of the last preview, for inspection.
     const std::vector<LaidOutPage>& pages() const { return pages_; }
 
     // Paints the laid-out pages onto the printer, one sheet each.
@@ -50,6 +49,8 @@ public:
 
 private:
     template <typename T> T& find(const QString& name, const char* kind) const;
+    // Lays out the pages afresh, raising the before-print events.
+    void prepare();
 
     QString fileName_;
     std::vector<std::unique_ptr<ReportPage>> layout_;

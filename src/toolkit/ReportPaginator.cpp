@@ -110,7 +110,7 @@ private:
 
     void startPage()
     {
-        pages_.push_back(LaidOutPage{page_.paper, page_.orientation, page_.marginsMm, {}});
+        pages_.push_back(LaidOutPage{page_.paper, page_.orientation, {}});
         now_ = QDateTime::currentDateTime();
         y_ = printable_.top();
     }

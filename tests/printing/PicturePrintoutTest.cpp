@@ -221,6 +221,8 @@ TEST_F(PicturePrintoutTest, PreviewPaintsOneA4PortraitSheet)
         paint(printer);
         EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+        EXPECT_TRUE(printer.fullPage());
+        EXPECT_EQ(printer.pageLayout().margins(), QMarginsF()) << "the preview would squeeze the page into them";
     };
     settings.AutoFooterStr = QStringLiteral("Yes");
     printPage(pictureFile({400, 300}));
