@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Dataset.h"
+#include "catalogue/Database.h"
 #include "catalogue/DeleteCommands.h"
 #include "catalogue/PictureFileDeleter.h"
 #include "catalogue/ScanFolder.h"

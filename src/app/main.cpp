@@ -11,7 +11,7 @@
 
 int main(int argc, char* argv[])
 {
-    FotariumApplication app(argc, argv);
+    fotarium::FotariumApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fotarium"));
 
     std::unique_ptr<TMainForm> form;
