@@ -217,6 +217,8 @@ private:
     void showCounts(int tagged, int records);
     // Adds a line to the log without showing it (for errors met while painting).
     void appendToLog(const QString& message);
+    // The log lies beside the program, whatever stage the start has reached.
+    QString logFileName() const { return setup_.programFolder + QStringLiteral("fotarium.Log"); }
     void navigate(int button);
     QStringList protectedFiles() const;
     void reportUndeleted(const fotarium::DeletionReport& report);

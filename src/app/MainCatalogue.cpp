@@ -184,7 +184,7 @@ void TMainForm::Same1Click()
 QStringList TMainForm::protectedFiles() const
 {
     return PictureFileDeleter::catalogueFiles(database_->fileName())
-        << IniFileName << ProgramFolder + QStringLiteral("fotarium.Log");
+        << IniFileName << logFileName();
 }
 
 void TMainForm::reportUndeleted(const DeletionReport& report)

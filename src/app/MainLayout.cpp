@@ -1,6 +1,7 @@
 // The main window's controls and menus, as the window's design lays them out.
 #include "Main.h"
 
+#include "FotariumApplication.h"
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
@@ -163,7 +164,17 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    // Errors after the window has gone must not reach its handler.
+    if (auto* application = qobject_cast<FotariumApplication*>(QCoreApplication::instance()))
+        application->setErrorHandler({});
+    // The pages, grids and models hold on to the dataset: they go before it does.
+    delete PageControl;
+    delete viewModel_;
+    delete searchModel_;
+    delete slideshow_;
+}
 
 ShapeButton* TMainForm::footerButton(const char* name, const QString& caption, const QString& hint)
 {

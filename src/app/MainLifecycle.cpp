@@ -193,16 +193,21 @@ void TMainForm::FormActivate()
 
 void TMainForm::FormResize()
 {
-    guarded([this] {
-        const int formWidth = width();
-        if (LastFormWidth != 0) {
-            for (int column = 0; column < PixGrid->model()->columnCount(); ++column)
-                PixGrid->setColumnWidth(column,
-                                        scaledColumnWidth(PixGrid->columnWidth(column), formWidth, LastFormWidth));
-        }
+    const int formWidth = width();
+    if (LastFormWidth != 0) {
+        for (int column = 0; column < PixGrid->model()->columnCount(); ++column)
+            PixGrid->setColumnWidth(column,
+                                    scaledColumnWidth(PixGrid->columnWidth(column), formWidth, LastFormWidth));
+    }
+    // A picture that cannot be shown would otherwise raise a box at every step
+    // of dragging the window's edge: the log keeps the reason, the picture on
+    // display stays, and the widths go on following the window.
+    try {
         FitPicture();
-        LastFormWidth = formWidth;
-    });
+    } catch (...) {
+        appendToLog(errorMessage(std::current_exception()));
+    }
+    LastFormWidth = formWidth;
 }
 
 void TMainForm::FormClose()
@@ -253,10 +258,10 @@ void TMainForm::SaveSettings()
 
 void TMainForm::LogException(const std::exception_ptr& error)
 {
-    logException(ProgramFolder + QStringLiteral("fotarium.Log"), error, dialogs());
+    logException(logFileName(), error, dialogs());
 }
 
 void TMainForm::appendToLog(const QString& message)
 {
-    fotarium::appendToLog(ProgramFolder + QStringLiteral("fotarium.Log"), message);
+    fotarium::appendToLog(logFileName(), message);
 }

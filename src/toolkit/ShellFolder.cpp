@@ -26,8 +26,10 @@ ShellFolder::ShellFolder(QWidget* parent) : QObject(parent)
     tree_->setSortingEnabled(true);
     tree_->sortByColumn(0, Qt::DescendingOrder);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { emit selectionChanged(); });
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!moving_)
+            emit selectionChanged();
+    });
 }
 
 QString ShellFolder::selectedPath() const
@@ -43,7 +45,10 @@ bool ShellFolder::setPath(const QString& path)
     const QModelIndex index = model_->index(QFileInfo(path).absoluteFilePath());
     if (!index.isValid())
         return false;
+    // Following the search folder is not a choice of the user's.
+    moving_ = true;
     tree_->setCurrentIndex(index);
+    moving_ = false;
     tree_->scrollTo(index);
     return true;
 }

@@ -21,15 +21,17 @@ public:
     QTreeView* tree() const { return tree_; }
     // The selected item's path; empty when nothing is selected.
     QString selectedPath() const;
-    // Moves the tree to a folder; a path that is no folder leaves it where it is.
+    // Moves the tree to a folder, without a selection change of the user's; a
+    // path that is no folder leaves it where it is.
     bool setPath(const QString& path);
 
 signals:
-    void selectionChanged();
+    void selectionChanged(); // the user picked another item
 
 private:
     QFileSystemModel* model_;
     QTreeView* tree_;
+    bool moving_ = false;
 };
 
 } // namespace fotarium
