@@ -71,9 +71,10 @@ private:
     Field field_;
 };
 
+// Moves, edits, Locate, Refresh and moveTo on a closed list throw Error.
 class Dataset {
 public:
-    explicit Dataset(Database& database);
+    explicit Dataset(Database& database); // the database must outlive the dataset
     ~Dataset();
     Dataset(const Dataset&) = delete;
     Dataset& operator=(const Dataset&) = delete;
@@ -82,13 +83,18 @@ public:
     void SetSql(const QString& sql);
     const QString& Sql() const;
 
+    // Runs the query and sorts by the sort key; the first record is current,
+    // Bof true, Eof false (both true for an empty list). Does nothing when
+    // open. If the query fails it throws SqliteError and the list stays closed.
     void Open();
-    void Close();
+    void Close(); // drops the list, and a pending change with it
     bool Active() const;
     void SetActive(bool active);
 
-    void First();
-    void Last();
+    void First(); // Bof true, Eof false (true for an empty list)
+    void Last();  // Eof true, Bof false (true for an empty list)
+    // Nothing while Eof; otherwise clears Bof and Eof and moves on, or, on the
+    // last record, stays and sets Eof. Prior is the same towards the front.
     void Next();
     void Prior();
     bool Bof() const;
@@ -110,12 +116,14 @@ public:
     // columns of the row whose Ref is the Ref as read for an edited one. Throws
     // SqliteError (file and SQLite's reason in its text) or Error (no Ref, no
     // or several rows with that Ref); the record then stays in its state.
-    // Afterwards the record takes its place in the sort order.
+    // Afterwards the record takes its place in the sort order. In browse state
+    // it does nothing.
     void Post();
     void Cancel();
     // Deletes the current record's row (by Ref) and makes the following
-    // record current, or the new last one. Throws on an empty list, and like
-    // Post when the row cannot be deleted. In insert state it only cancels.
+    // record current, or the new last one; Bof and Eof keep their values
+    // unless the list is now empty (both true). Throws on an empty list, and
+    // like Post when the row cannot be deleted. In insert state it only cancels.
     void Delete();
     DatasetState State() const;
 

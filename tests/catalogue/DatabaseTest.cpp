@@ -5,6 +5,7 @@
 #include "catalogue/SqliteError.h"
 #include "catalogue/Statement.h"
 
+#include <QProcess>
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
@@ -109,6 +110,26 @@ TEST_F(RefusedChange, ReadOnlyCatalogue)
     CatalogueFixture f(rows(), Database::OpenMode::ReadOnly);
     f.open(ListQuery::AllRecords, QStringLiteral("Ref"));
     expectRefused(f.pix, f.catalogue.fileName(), SQLITE_READONLY, "readonly");
+}
+
+// Root ignores permission bits, so the file is made immutable instead; the
+// flag is cleared however the test ends, so that the folder can go.
+TEST_F(RefusedChange, WriteProtectedCatalogueFile)
+{
+    TempCatalogue catalogue(rows());
+    struct Immutable {
+        QString fileName;
+        bool set = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), fileName}) == 0;
+        ~Immutable() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), fileName}); }
+    } immutable{catalogue.fileName()};
+    if (!immutable.set)
+        GTEST_SKIP() << "this file system cannot make a file immutable (chattr +i)";
+    Database db(catalogue.fileName());
+    Dataset pix(db);
+    pix.SetSql(ListQuery::AllRecords);
+    pix.SetIndexFieldNames(QStringLiteral("Ref"));
+    pix.Open();
+    expectRefused(pix, catalogue.fileName(), SQLITE_READONLY, "readonly");
 }
 
 TEST_F(RefusedChange, CatalogueLockedByAnotherConnection)
