@@ -7,7 +7,7 @@ namespace fotarium {
 
 bool isTagged(const Dataset& pix, int row)
 {
-    return pix.textAt(row, Field::Tag) == QLatin1String("y");
+    return pix.textAt(row, Field::Tag) == TagMark;
 }
 
 std::vector<ChosenRecord> chooseRecords(const Dataset& pix, const std::function<bool(int row)>& choose)

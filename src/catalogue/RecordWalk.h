@@ -14,7 +14,9 @@ namespace fotarium {
 
 class Dataset;
 
-// Only the exact text "y" marks a tagged record.
+// Only this exact text, lower case, marks a tagged record.
+inline const QString TagMark = QStringLiteral("y");
+
 bool isTagged(const Dataset& pix, int row);
 
 struct ChosenRecord {
