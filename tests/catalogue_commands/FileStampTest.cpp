@@ -3,7 +3,6 @@
 #include "support/TempDir.h"
 #include "toolkit/Error.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
