@@ -3,9 +3,7 @@
 #include "support/TempDir.h"
 #include "toolkit/Error.h"
 
-
 #include <gtest/gtest.h>
-
 
 namespace fotarium {
 namespace {
