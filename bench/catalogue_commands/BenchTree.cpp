@@ -78,14 +78,14 @@ double runCommand(const QString& program, const QStringList& arguments)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void printFigure(const char* what, double seconds, const char* against, double comparison, double goal)
+void printFigure(const char* what, double seconds, const char* goal, const char* against, double comparison)
 {
-    if (!against) {
-        std::printf("%-48s %9.3f s\n", what, seconds);
-    } else {
-        std::printf("%-48s %9.3f s   %s %.3f s: %.2fx (goal <= %.1fx)\n", what, seconds, against, comparison,
-                    seconds / comparison, goal);
-    }
+    std::printf("%-44s %7.3f s", what, seconds);
+    if (against)
+        std::printf("   %s %.3f s: %.2fx", against, comparison, seconds / comparison);
+    if (goal)
+        std::printf("   (goal %s)", goal);
+    std::printf("\n");
     std::fflush(stdout);
 }
 

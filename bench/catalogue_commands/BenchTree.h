@@ -33,7 +33,8 @@ double fastest(int runs, const std::function<void()>& work, const std::function<
 // Seconds a command takes, its output thrown away.
 double runCommand(const QString& program, const QStringList& arguments);
 
-void printFigure(const char* what, double seconds, const char* against = nullptr, double comparison = 0,
-                 double goal = 0);
+// One line: the figure, then (when given) the comparison and the ratio, and the goal.
+void printFigure(const char* what, double seconds, const char* goal, const char* against = nullptr,
+                 double comparison = 0);
 
 } // namespace fotarium::bench

@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -73,6 +74,44 @@ double timeCommand(const Rows& rows, const std::function<int(Dataset&)>& command
     });
 }
 
+// The floor under every command that commits once per record: the same
+// number of single-row statements, each committed, straight through the C API.
+double rawCommits(const Rows& rows, const char* sql, const std::vector<qint64>& refs)
+{
+    std::unique_ptr<test::TempCatalogue> catalogue;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    const double seconds = fastest(2, [&] {
+        for (qint64 ref : refs) {
+            sqlite3_bind_int64(statement, 1, ref);
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(db));
+            sqlite3_reset(statement);
+        }
+    }, [&] {
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        catalogue.reset();
+        catalogue = std::make_unique<test::TempCatalogue>(rows);
+        sqlite3_open_v2(QFile::encodeName(catalogue->fileName()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    });
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return seconds;
+}
+
+std::vector<qint64> taggedRefs(const Rows& rows)
+{
+    std::vector<qint64> refs;
+    for (const test::FixtureRow& row : rows) {
+        if (row.Tag == QLatin1String("y"))
+            refs.push_back(row.Ref);
+    }
+    return refs;
+}
+
 void makeFiles(const QStringList& files)
 {
     for (const QString& file : files) {
@@ -90,17 +129,31 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int changed = 0;
 
-    const double same = timeCommand(catalogueRows(100'000, 0, 10'000), tagRepeatedNames, changed);
+    // "Same ? " reads the whole table again before its walk; that and one
+    // commit per tag are the two parts it cannot do without.
+    const Rows repeated = catalogueRows(100'000, 0, 10'000);
+    const double same = timeCommand(repeated, tagRepeatedNames, changed);
     std::printf("%d records tagged\n", changed);
-    printFigure("\"Same ? \" over 100,000 records (goal 1.5 s)", same);
+    printFigure("\"Same ? \" over 100,000 records", same, "<= 1.5 s");
+    const double reopen = timeCommand(repeated, [](Dataset& pix) {
+        openList(pix, ListQuery::ForTagging);
+        return 0;
+    }, changed);
+    printFigure("  of which reading the list again", reopen, nullptr);
+    std::vector<qint64> everyTenth;
+    for (qint64 ref = 2; ref <= 100'000; ref += 10)
+        everyTenth.push_back(ref);
+    const double updates = rawCommits(repeated, "UPDATE MyPics SET Tag = 'y' WHERE Ref = ?", everyTenth);
+    printFigure("  10,000 committed UPDATEs, C API", updates, nullptr);
 
     const Rows tagged = catalogueRows(100'000, 10'000, 0);
     const double rem = timeCommand(tagged, clearTags, changed);
     std::printf("%d tags cleared\n", changed);
-    printFigure("\"Rem\" of 10,000 tags in 100,000 (goal 1 s)", rem);
+    printFigure("\"Rem\" of 10,000 tags in 100,000", rem, "<= 1 s", "committed UPDATEs", updates);
     const double clr = timeCommand(tagged, removeTaggedRecords, changed);
     std::printf("%d records removed\n", changed);
-    printFigure("\"Clr Tag \" of 10,000 in 100,000 (goal 1 s)", clr);
+    const double deletes = rawCommits(tagged, "DELETE FROM MyPics WHERE Ref = ?", taggedRefs(tagged));
+    printFigure("\"Clr Tag \" of 10,000 in 100,000", clr, "<= 1 s", "committed DELETEs", deletes);
 
     // "Del Tag": 1,000 tagged records with files among 10,000 records.
     const BenchTree tree(0, 0, 0);
@@ -122,6 +175,8 @@ int main(int argc, char** argv)
         program = std::make_unique<Program>(*catalogue);
     });
     std::printf("%d files deleted\n", changed);
-    printFigure("\"Del Tag\" of 1,000 files", delTag, "rm", rm, 2.0);
+    printFigure("\"Del Tag\" of 1,000 files", delTag, "<= 2x rm", "rm", rm);
+    const double fileDeletes = rawCommits(rows, "DELETE FROM MyPics WHERE Ref = ?", taggedRefs(rows));
+    printFigure("  the same", delTag, nullptr, "rm + 1,000 committed DELETEs", rm + fileDeletes);
     return 0;
 }

@@ -27,17 +27,26 @@ namespace {
 
 const QString Mask = QStringLiteral("*.JPG");
 
-// The program's import as AddBtnClick runs it: search, then add.
-ImportResult scanAndImport(const test::TempCatalogue& catalogue, const QString& folder)
+// The program after start-up: all records listed, sorted by Name, keys
+// assigned as records are posted.
+struct Program {
+    explicit Program(const test::TempCatalogue& catalogue) : db(catalogue.fileName()), pix(db)
+    {
+        pix.SetSql(ListQuery::AllRecords);
+        pix.Open();
+        maxRef = FindMaxRef(pix);
+        pix.BeforePost = [this](Dataset& dataset) { assignKey(dataset, maxRef); };
+    }
+    Database db;
+    Dataset pix;
+    qint64 maxRef = 0;
+};
+
+// The import as AddBtnClick runs it: search, then add.
+ImportResult scanAndImport(Program& program, const QString& folder)
 {
-    Database db(catalogue.fileName());
-    Dataset pix(db);
-    pix.SetSql(ListQuery::AllRecords);
-    pix.Open();
-    qint64 maxRef = FindMaxRef(pix);
-    pix.BeforePost = [&maxRef](Dataset& dataset) { assignKey(dataset, maxRef); };
     const QStringList found = ScanFolder(folder, Mask, true);
-    return importFiles(pix, found, folder, 1);
+    return importFiles(program.pix, found, folder, 1);
 }
 
 void check(sqlite3* db, int rc)
@@ -95,29 +104,30 @@ int main(int argc, char** argv)
         find = std::min(find, runCommand(QStringLiteral("find"), {folder, QStringLiteral("-iname"), QStringLiteral("*.jpg"),
                                                                   QStringLiteral("-printf"), QStringLiteral("%T@ %s\\n")}));
     std::printf("%lld files found\n", static_cast<long long>(found));
-    printFigure("scan", scan, "find -printf", find, 1.5);
+    printFigure("scan", scan, "<= 1.5x", "find -printf", find);
 
+    // A fresh catalogue holding rows, with the program started on it (untimed).
     std::unique_ptr<test::TempCatalogue> catalogue;
-    const auto freshCatalogue = [&] {
+    std::unique_ptr<Program> program;
+    const auto start = [&](const std::vector<test::FixtureRow>& rows) {
+        program.reset();
         catalogue.reset();
-        catalogue = std::make_unique<test::TempCatalogue>();
+        catalogue = std::make_unique<test::TempCatalogue>(rows);
+        program = std::make_unique<Program>(*catalogue);
     };
-    const double insert = fastest(2, [&] { scanAndInsert(*catalogue, folder); }, freshCatalogue);
+    const double insert = fastest(2, [&] { scanAndInsert(*catalogue, folder); }, [&] { start({}); });
     int added = 0;
-    const double import = fastest(2, [&] { added = scanAndImport(*catalogue, folder).added; }, freshCatalogue);
+    const double import = fastest(2, [&] { added = scanAndImport(*program, folder).added; }, [&] { start({}); });
     std::printf("%d records added\n", added);
-    printFigure("import into an empty catalogue", import, "scan + raw inserts", insert, 1.5);
+    printFigure("import into an empty catalogue", import, "<= 1.5x", "scan + raw inserts", insert);
 
     int skipped = 0;
-    const double again = fastest(2, [&] { skipped = scanAndImport(*catalogue, folder).skipped; });
+    const double again = fastest(2, [&] { skipped = scanAndImport(*program, folder).skipped; });
     std::printf("%d files skipped\n", skipped);
-    printFigure("import again (all skipped)", again, "scan", scan, 2.0);
+    printFigure("import again (all skipped)", again, "<= 2x", "scan", scan);
 
     const std::vector<test::FixtureRow> others = test::realisticRows(100'000);
-    const double full = fastest(2, [&] { scanAndImport(*catalogue, folder); }, [&] {
-        catalogue.reset();
-        catalogue = std::make_unique<test::TempCatalogue>(others);
-    });
-    printFigure("import into 100,000 other records", full, "into empty", import, 1.5);
+    const double full = fastest(2, [&] { scanAndImport(*program, folder); }, [&] { start(others); });
+    printFigure("import into 100,000 other records", full, "<= 1.5x", "into empty", import);
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "catalogue/Dataset.h"
 #include "catalogue/PictureFileDeleter.h"
 #include "catalogue/RecordWalk.h"
-#include "catalogue/SqliteError.h"
+#include "toolkit/Error.h"
 
 #include <algorithm>
 
@@ -28,7 +28,7 @@ void deleteFileThenRecord(Dataset& pix, const QString& file, const PictureFileDe
     report.filesDeleted += deleted ? 1 : 0;
     try {
         pix.Delete();
-    } catch (const SqliteError& error) {
+    } catch (const Error& error) {
         QString message = deleted
             ? QStringLiteral("%1 was deleted, but the catalogue still lists it: its record could not be removed (%2).")
             : QStringLiteral("The record of %1 could not be removed (%2).");
@@ -36,7 +36,7 @@ void deleteFileThenRecord(Dataset& pix, const QString& file, const PictureFileDe
         const QString refused = undeletedFilesMessage(report.undeleted);
         if (!refused.isEmpty())
             message += QStringLiteral("\r\n\r\n") + refused;
-        throw SqliteError(error.code(), message);
+        rethrowAs(error, message);
     }
     ++report.recordsRemoved;
 }

@@ -32,9 +32,11 @@ using ImportProgressHook = std::function<ImportProgress(qsizetype done, qsizetyp
 // modification time and its size; Post assigns Ref through the dataset's
 // BeforePost. A file counts as known when some record the dataset holds, or
 // one added in this run, has Path followed by Name equal to it, letter case
-// included. The first file that cannot be added ends the import: its record
-// is dropped, those before it stay stored. Errors of that kind come back in
-// the result; the others (a dataset that is not open, say) are thrown.
+// included. The first file that cannot be added (its time stamp unreadable or
+// outside 1980 to 2107, the catalogue refusing the record, ...) ends the
+// import, with the reason in the result: its record is dropped, those before
+// it stay stored. The progress hook runs after every file, so it should be
+// cheap until it decides to show something.
 ImportResult importFiles(Dataset& pix, const QStringList& found, const QString& folder, qint64 runId,
                          const ImportProgressHook& progress = {});
 

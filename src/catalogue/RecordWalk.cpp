@@ -7,7 +7,7 @@ namespace fotarium {
 
 bool isTagged(const Dataset& pix, int row)
 {
-    return pix.textAt(row, Field::Tag) == QLatin1String("y");
+    return pix.textAt(row, Field::Tag) == TagMark;
 }
 
 std::vector<ChosenRecord> chooseRecords(const Dataset& pix, const std::function<bool(int row)>& choose)
@@ -45,6 +45,13 @@ QString recordFile(Dataset& pix)
     return pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
 }
 
+void rethrowAs(const Error& error, const QString& message)
+{
+    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error))
+        throw SqliteError(sqlite->code(), message);
+    throw Error(message);
+}
+
 void storeTag(Dataset& pix, const QString& tag)
 {
     pix.Edit();
@@ -54,10 +61,10 @@ void storeTag(Dataset& pix, const QString& tag)
         else
             pix.field(Field::Tag).SetAsString(tag);
         pix.Post();
-    } catch (const SqliteError& error) {
+    } catch (const Error& error) {
         const QString file = recordFile(pix);
-        pix.Cancel();
-        throw SqliteError(error.code(), QStringLiteral("The tag of %1 could not be stored: %2").arg(file, error.message()));
+        pix.Cancel(); // nothing stays half-changed
+        rethrowAs(error, QStringLiteral("The tag of %1 could not be stored: %2").arg(file, error.message()));
     }
 }
 
@@ -65,9 +72,8 @@ void removeRecord(Dataset& pix)
 {
     try {
         pix.Delete();
-    } catch (const SqliteError& error) {
-        throw SqliteError(error.code(), QStringLiteral("The record of %1 could not be removed: %2")
-                                            .arg(recordFile(pix), error.message()));
+    } catch (const Error& error) {
+        rethrowAs(error, QStringLiteral("The record of %1 could not be removed: %2").arg(recordFile(pix), error.message()));
     }
 }
 

@@ -13,8 +13,11 @@
 namespace fotarium {
 
 class Dataset;
+class Error;
 
-// Only the exact text "y" marks a tagged record.
+// Only this exact text, lower case, marks a tagged record.
+inline const QString TagMark = QStringLiteral("y");
+
 bool isTagged(const Dataset& pix, int row);
 
 struct ChosenRecord {
@@ -28,6 +31,10 @@ std::vector<ChosenRecord> chooseRecords(const Dataset& pix, const std::function<
 // Makes each chosen record current in turn and runs act on it; a record that
 // is no longer listed is passed over. Returns how many records it acted on.
 int forEachRecord(Dataset& pix, const std::vector<ChosenRecord>& chosen, const std::function<void()>& act);
+
+// Throws the error again with a message that says more, keeping its kind
+// (and SQLite's result code).
+[[noreturn]] void rethrowAs(const Error& error, const QString& message);
 
 // Sets or clears the current record's Tag and stores it. A failure drops the
 // change and throws, naming the record's file.

@@ -1,23 +1,15 @@
 #include "catalogue/TagCommands.h"
 
+#include "catalogue/CatalogueCommands.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
 #include "catalogue/RecordWalk.h"
 
 namespace fotarium {
 
-namespace {
-
-const QString Tagged = QStringLiteral("y");
-
-} // namespace
-
 int tagRepeatedNames(Dataset& pix)
 {
-    pix.Close();
-    pix.SetSql(ListQuery::ForTagging);
-    pix.Open();
-    pix.First();
+    openList(pix, ListQuery::ForTagging);
     FrozenControls frozen(pix);
     QString previousName;
     const std::vector<ChosenRecord> chosen = chooseRecords(pix, [&](int row) {
@@ -26,14 +18,14 @@ int tagRepeatedNames(Dataset& pix)
         previousName = std::move(name);
         return repeated;
     });
-    return forEachRecord(pix, chosen, [&] { storeTag(pix, Tagged); });
+    return forEachRecord(pix, chosen, [&] { storeTag(pix, TagMark); });
 }
 
 bool tagCurrentRecord(Dataset& pix)
 {
     if (pix.RecordCount() == 0)
         return false;
-    storeTag(pix, Tagged);
+    storeTag(pix, TagMark);
     return true;
 }
 

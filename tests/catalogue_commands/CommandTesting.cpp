@@ -2,7 +2,13 @@
 
 #include "catalogue/CatalogueCommands.h"
 
+#include "toolkit/Error.h"
+
+#include <QFile>
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace fotarium::test {
 
@@ -41,6 +47,13 @@ QStringList CommandFixture::query(const QString& sql) const
     sqlite3_finalize(statement);
     sqlite3_close(other);
     return values;
+}
+
+void setModified(const QString& file, const QDateTime& moment, long nanoseconds)
+{
+    const timespec times[2] = {{moment.toSecsSinceEpoch(), nanoseconds}, {moment.toSecsSinceEpoch(), nanoseconds}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) != 0)
+        throw Error(QStringLiteral("cannot set the time of %1").arg(file));
 }
 
 FixtureRow row(qint64 ref, const QString& name, const QString& dateTime, const QString& tag, const QString& path)

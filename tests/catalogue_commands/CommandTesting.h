@@ -7,6 +7,7 @@
 #include "catalogue/ListQueries.h"
 #include "support/TempCatalogue.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <ostream>
@@ -37,6 +38,9 @@ struct CommandFixture {
     Dataset pix;
     qint64 maxRef = 0;
 };
+
+// Sets a file's modification time (and access time).
+void setModified(const QString& file, const QDateTime& moment, long nanoseconds = 0);
 
 // Rows with these Refs, Names, stored dates and tags, in folder path.
 FixtureRow row(qint64 ref, const QString& name, const QString& dateTime = {}, const QString& tag = {},

@@ -62,10 +62,12 @@ TEST(DeleteTaggedFiles, DeletesTaggedFilesThenTheirRecords)
     QStringList undeleted;
     for (const UndeletedFile& file : report.undeleted)
         undeleted << file.file + QStringLiteral(": ") + file.reason;
+    QStringList expected{f.catalogue.fileName() + QStringLiteral(": Fotarium's own file, never deleted"),
+                         pics + QStringLiteral("folder.jpg: ") + reason(EISDIR),
+                         pics + QStringLiteral("locked.jpg: ") + reason(EPERM)};
     undeleted.sort();
-    EXPECT_EQ(undeleted, (QStringList{f.catalogue.fileName() + QStringLiteral(": Fotarium's own file, never deleted"),
-                                      pics + QStringLiteral("folder.jpg: ") + reason(EISDIR),
-                                      pics + QStringLiteral("locked.jpg: ") + reason(EPERM)}));
+    expected.sort();
+    EXPECT_EQ(undeleted, expected);
     EXPECT_FALSE(f.pix.ControlsDisabled());
 
     const QString message = undeletedFilesMessage(report.undeleted);

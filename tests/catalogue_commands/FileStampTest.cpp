@@ -1,13 +1,9 @@
+#include "CommandTesting.h"
 #include "catalogue/FileStamp.h"
 #include "support/TempDir.h"
 #include "toolkit/Error.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace fotarium {
 namespace {
@@ -43,22 +39,17 @@ TEST(FileStamp, KeepsLocalTimesAtTwoSecondsWithin1980To2107)
         EXPECT_EQ(catalogueTime(c.modified.toSecsSinceEpoch()), c.stored) << c.modified.toString().toStdString();
 }
 
-void setModified(const QString& file, const QDateTime& moment, long nanoseconds)
-{
-    const timespec times[2] = {{moment.toSecsSinceEpoch(), nanoseconds}, {moment.toSecsSinceEpoch(), nanoseconds}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
-}
 
 TEST(FileStamp, ReadsAFileWithoutOpeningIt)
 {
     test::TempDir dir;
     const QString file = dir.write(QStringLiteral("a.jpg"), QByteArray(1500, 'x'));
-    setModified(file, QDateTime(QDate(2019, 5, 1), QTime(10, 15, 37)), 600'000'000);
+    test::setModified(file, QDateTime(QDate(2019, 5, 1), QTime(10, 15, 37)), 600'000'000);
     const FileStamp stamp = readFileStamp(file);
     EXPECT_EQ(stamp.modified, QDateTime(QDate(2019, 5, 1), QTime(10, 15, 36)));
     EXPECT_EQ(stamp.kilobytes, 2);
 
-    setModified(file, QDateTime(QDate(1975, 1, 1), QTime(12, 0)), 0);
+    test::setModified(file, QDateTime(QDate(1975, 1, 1), QTime(12, 0)), 0);
     try {
         readFileStamp(file);
         ADD_FAILURE() << "a file of 1975 was read";

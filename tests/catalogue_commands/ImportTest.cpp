@@ -21,11 +21,6 @@ namespace {
 using test::CommandFixture;
 using test::TempDir;
 
-void setModified(const QString& file, const QDateTime& moment)
-{
-    const timespec times[2] = {{moment.toSecsSinceEpoch(), 0}, {moment.toSecsSinceEpoch(), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
-}
 
 // Everything stored, in key order, as "Ref ID Path Name Tag DateTime Size".
 QStringList stored(const CommandFixture& f)
@@ -51,7 +46,7 @@ TEST(Import, RecordsEachNewFileOnceUnderTheSearchedFolder)
     const QString pics = dir.path() + QStringLiteral("Pics");
     for (const char* name : {"a.jpg", "B.JPG", "c.png", "2019/d.jpg"}) {
         const QString file = dir.write(QStringLiteral("Pics/") + QLatin1String(name), QByteArray(1500, 'x'));
-        setModified(file, QDateTime(QDate(2019, 5, 1), QTime(10, 15, 37)));
+        test::setModified(file, QDateTime(QDate(2019, 5, 1), QTime(10, 15, 37)));
     }
 
     ImportResult result = import(f, pics, 8);
@@ -119,7 +114,7 @@ TEST(Import, StopsAtAFileItCannotRecordAndKeepsTheOnesBefore)
         std::function<void(const QString& file)> remove; // between the scan and the import
     };
     const Case cases[] = {
-        {"dated 1975", [](const QString& file) { setModified(file, QDateTime(QDate(1975, 6, 1), QTime(12, 0))); }, {}},
+        {"dated 1975", [](const QString& file) { test::setModified(file, QDateTime(QDate(1975, 6, 1), QTime(12, 0))); }, {}},
         {"removed after the scan", {}, [](const QString& file) { QFile::remove(file); }},
         {"replaced by a folder after the scan", {},
          [](const QString& file) {
