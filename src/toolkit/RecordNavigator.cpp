@@ -12,8 +12,8 @@ struct ButtonText {
     const char* name;
 };
 constexpr ButtonText buttonTexts[RecordNavigator::ButtonCount] = {
-    {"\u23EE", "First record", "First"},   {"\u25C0", "Prior record", "Prior"},
-    {"\u25B6", "Next record", "Next"},     {"\u23ED", "Last record", "Last"},
+    {"|\u25C0", "First record", "First"},   {"\u25C0", "Prior record", "Prior"},
+    {"\u25B6", "Next record", "Next"},     {"\u25B6|", "Last record", "Last"},
     {"+", "Insert record", "Insert"},      {"\u2212", "Delete record", "Delete"},
     {"\u2713", "Post edit", "Post"},       {"\u2717", "Cancel edit", "Cancel"},
     {"\u21BB", "Refresh data", "Refresh"},
