@@ -40,18 +40,4 @@ RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
     setFixedSize(20 * ButtonCount, 24);
 }
 
-void RecordNavigator::setDatasetState(bool active, bool bof, bool eof, bool editing)
-{
-    const bool browsing = active && !editing;
-    buttons_[First]->setEnabled(browsing && !bof);
-    buttons_[Prior]->setEnabled(browsing && !bof);
-    buttons_[Next]->setEnabled(browsing && !eof);
-    buttons_[Last]->setEnabled(browsing && !eof);
-    buttons_[Insert]->setEnabled(active);
-    buttons_[Delete]->setEnabled(active && !(bof && eof));
-    buttons_[Post]->setEnabled(active && editing);
-    buttons_[Cancel]->setEnabled(active && editing);
-    buttons_[Refresh]->setEnabled(active);
-}
-
 } // namespace fotarium

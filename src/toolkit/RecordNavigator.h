@@ -17,8 +17,6 @@ public:
     explicit RecordNavigator(QWidget* parent = nullptr);
 
     QToolButton* button(Button which) const { return buttons_[which]; }
-    // Enables the buttons as the dataset's position and state allow.
-    void setDatasetState(bool active, bool bof, bool eof, bool editing);
 
 signals:
     void clicked(fotarium::RecordNavigator::Button which);

@@ -8,6 +8,10 @@
 
 namespace fotarium {
 
+namespace {
+constexpr int CellMargin = 3;
+}
+
 PixGridDelegate::PixGridDelegate(const Dataset& dataset, const Settings& settings,
                                  std::function<void(const QString&)> report, QObject* parent)
     : QStyledItemDelegate(parent), dataset_(dataset), settings_(settings), report_(std::move(report))
@@ -40,22 +44,24 @@ GridColours PixGridDelegate::colours(const QColor& column) const
 void PixGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const
 {
-    QStyleOptionViewItem cell = option;
-    initStyleOption(&cell, index);
     const CellState state{index.row() + 1, index.row() == dataset_.currentRow(),
                           bool(option.state & (QStyle::State_HasFocus | QStyle::State_Selected))};
     const CellLook look = cellLook(state, colours(index.data(Qt::BackgroundRole).value<QColor>()));
-    cell.backgroundBrush = look.background;
-    cell.font.setBold(cell.font.bold() || look.bold);
-    // The look decides the background; the style's own selection colour would hide it.
-    cell.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-    cell.palette.setColor(QPalette::Text, index.data(Qt::ForegroundRole).value<QColor>());
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : nullptr;
-    if (style)
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-    else
-        QStyledItemDelegate::paint(painter, cell, index);
+    QFont font = index.data(Qt::FontRole).value<QFont>();
+    font.setBold(font.bold() || look.bold);
+
+    // One line, clipped at the cell's edge as a grid cell is: drawing the text
+    // straight saves the style's layout and elision, which cost most of a
+    // screenful's painting.
+    painter->save();
+    painter->fillRect(option.rect, look.background);
+    painter->setClipRect(option.rect);
+    painter->setFont(font);
+    painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+    const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    painter->drawText(option.rect.adjusted(CellMargin, 0, -CellMargin, 0), int(alignment) | Qt::TextSingleLine,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
 }
 
 } // namespace fotarium
