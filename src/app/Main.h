@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -212,6 +213,16 @@ private:
     void buildMenus();
     void connectCommands();
     fotarium::ShapeButton* footerButton(const char* name, const QString& caption, const QString& hint);
+    struct FooterButton {
+        fotarium::ShapeButton** slot;
+        const char* name;
+        const char* caption;
+        const char* hint;
+    };
+    // A footer: the tagged and record counts, then the command buttons.
+    fotarium::GradientPanel* buildFooter(const char* name, QLabel*& tagged, const char* taggedName,
+                                         QLabel*& records, const char* recordsName,
+                                         std::initializer_list<FooterButton> buttons);
     // Runs a step whose error must reach the log without ending the caller.
     template <typename Step> bool guarded(Step step);
     void showCounts(int tagged, int records);

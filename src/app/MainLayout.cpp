@@ -188,6 +188,33 @@ ShapeButton* TMainForm::footerButton(const char* name, const QString& caption, c
     return button;
 }
 
+GradientPanel* TMainForm::buildFooter(const char* name, QLabel*& tagged, const char* taggedName, QLabel*& records,
+                                      const char* recordsName, std::initializer_list<FooterButton> buttons)
+{
+    auto* panel = new GradientPanel;
+    panel->setObjectName(QLatin1String(name));
+    panel->setFixedHeight(40);
+    auto* footer = new QHBoxLayout(panel);
+    footer->setContentsMargins(16, 6, 16, 6);
+    tagged = new QLabel;
+    tagged->setObjectName(QLatin1String(taggedName));
+    setHint(tagged, QStringLiteral("Number Tagged \r\nClick to Refresh"));
+    records = new QLabel;
+    records->setObjectName(QLatin1String(recordsName));
+    setHint(records, QStringLiteral("Record Count \r\nClick to Refresh"));
+    for (QLabel* label : {tagged, new QLabel(QStringLiteral("/")), records}) {
+        label->setFont(arialFont(13, true));
+        label->setStyleSheet(QStringLiteral("color: white"));
+        footer->addWidget(label);
+    }
+    footer->addStretch();
+    for (const FooterButton& button : buttons) {
+        *button.slot = footerButton(button.name, QString::fromUtf8(button.caption), QString::fromUtf8(button.hint));
+        footer->addWidget(*button.slot);
+    }
+    return panel;
+}
+
 void TMainForm::buildLayout()
 {
     StatusBar1 = new QStatusBar(this);
@@ -276,34 +303,15 @@ void TMainForm::buildViewPage()
     body->right = Panel2;
     page->addWidget(Panel1, 1);
 
-    Footer1 = new GradientPanel;
-    Footer1->setObjectName(QStringLiteral("Footer1"));
-    Footer1->setFixedHeight(40);
-    auto* footer = new QHBoxLayout(Footer1);
-    footer->setContentsMargins(16, 6, 16, 6);
-    Label2 = new QLabel;
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label4 = new QLabel;
-    Label4->setObjectName(QStringLiteral("Label4"));
-    auto* slash = new QLabel(QStringLiteral("/"));
-    for (QLabel* label : {Label2, slash, Label4}) {
-        label->setFont(arialFont(13, true));
-        label->setStyleSheet(QStringLiteral("color: white"));
-        footer->addWidget(label);
-    }
-    setHint(Label2, QStringLiteral("Number Tagged \r\nClick to Refresh"));
-    setHint(Label4, QStringLiteral("Record Count \r\nClick to Refresh"));
-    footer->addStretch();
-    ClrBtn2 = footerButton("ClrBtn2", QStringLiteral("Clr Tag "), QStringLiteral("Remove TAGGED Records from Database (NOT Hard Drive)"));
-    ClearBtn2 = footerButton("ClearBtn2", QStringLiteral("Clear"), QStringLiteral("Empty Database (NOT Hard Drive)"));
-    RemTagsBtn2 = footerButton("RemTagsBtn2", QStringLiteral("Rem"), QStringLiteral("Remove Tags"));
-    SameBtn2 = footerButton("SameBtn2", QStringLiteral("Same ? "), QStringLiteral("Tag Records having same DateTime as prior record"));
-    TaggedBtn2 = footerButton("TaggedBtn2", QStringLiteral("Tagged "), QStringLiteral("Show Tagged Records"));
-    AllBtn2 = footerButton("AllBtn2", QStringLiteral("All"), QStringLiteral("Show All Records"));
-    DeleteBtn2 = footerButton("DeleteBtn2", QStringLiteral(" Delete"), QStringLiteral("PERMENANTLY  Delete  CURRENT File  from  HDD"));
-    DelTagBtn2 = footerButton("DelTagBtn2", QStringLiteral(" Del Tag  "), QStringLiteral("PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"));
-    for (ShapeButton* button : {ClrBtn2, ClearBtn2, RemTagsBtn2, SameBtn2, TaggedBtn2, AllBtn2, DeleteBtn2, DelTagBtn2})
-        footer->addWidget(button);
+    Footer1 = buildFooter("Footer1", Label2, "Label2", Label4, "Label4",
+                          {{&ClrBtn2, "ClrBtn2", "Clr Tag ", "Remove TAGGED Records from Database (NOT Hard Drive)"},
+                           {&ClearBtn2, "ClearBtn2", "Clear", "Empty Database (NOT Hard Drive)"},
+                           {&RemTagsBtn2, "RemTagsBtn2", "Rem", "Remove Tags"},
+                           {&SameBtn2, "SameBtn2", "Same ? ", "Tag Records having same DateTime as prior record"},
+                           {&TaggedBtn2, "TaggedBtn2", "Tagged ", "Show Tagged Records"},
+                           {&AllBtn2, "AllBtn2", "All", "Show All Records"},
+                           {&DeleteBtn2, "DeleteBtn2", " Delete", "PERMENANTLY  Delete  CURRENT File  from  HDD"},
+                           {&DelTagBtn2, "DelTagBtn2", " Del Tag  ", "PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"}});
     page->addWidget(Footer1);
 }
 
@@ -366,34 +374,16 @@ void TMainForm::buildSearchPage()
     body->addWidget(SHT);
     page->addLayout(body, 1);
 
-    Footer2 = new GradientPanel;
-    Footer2->setObjectName(QStringLiteral("Footer2"));
-    Footer2->setFixedHeight(40);
-    auto* footer = new QHBoxLayout(Footer2);
-    footer->setContentsMargins(16, 6, 16, 6);
-    EdNo = new QLabel;
-    EdNo->setObjectName(QStringLiteral("EdNo"));
-    EdCnt = new QLabel;
-    EdCnt->setObjectName(QStringLiteral("EdCnt"));
-    auto* slash = new QLabel(QStringLiteral("/"));
-    for (QLabel* label : {EdNo, slash, EdCnt}) {
-        label->setFont(arialFont(13, true));
-        label->setStyleSheet(QStringLiteral("color: white"));
-        footer->addWidget(label);
-    }
-    setHint(EdNo, QStringLiteral("Number Tagged \r\nClick to Refresh"));
-    setHint(EdCnt, QStringLiteral("Record Count \r\nClick to Refresh"));
-    footer->addStretch();
-    ClrBtn = footerButton("ClrBtn", QStringLiteral("Clr Tag "), QStringLiteral("Remove TAGGED Records from Database"));
-    ClearBtn = footerButton("ClearBtn", QStringLiteral("Clear"), QStringLiteral("Empty Database"));
-    RemBtn = footerButton("RemBtn", QStringLiteral("Rem"), QStringLiteral("Remove Tags"));
-    SameBtn = footerButton("SameBtn", QStringLiteral("Same ? "), QStringLiteral("Tag Records having same DateTime as prior records\r\n(May be in different Folders)"));
-    TaggedBtn = footerButton("TaggedBtn", QStringLiteral("Tagged "), QStringLiteral("Show Tagged Records"));
-    AllBtn = footerButton("AllBtn", QStringLiteral("All"), QStringLiteral("Show All Records"));
-    DeleteBtn = footerButton("DeleteBtn", QStringLiteral("Delete"), QStringLiteral("PERMENANTLY  Delete  CURRENT File  from  HDD"));
-    DelTagBtn = footerButton("DelTagBtn", QStringLiteral("Del Tag  "), QStringLiteral("PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"));
-    for (ShapeButton* button : {ClrBtn, ClearBtn, RemBtn, SameBtn, TaggedBtn, AllBtn, DeleteBtn, DelTagBtn})
-        footer->addWidget(button);
+    Footer2 = buildFooter("Footer2", EdNo, "EdNo", EdCnt, "EdCnt",
+                          {{&ClrBtn, "ClrBtn", "Clr Tag ", "Remove TAGGED Records from Database"},
+                           {&ClearBtn, "ClearBtn", "Clear", "Empty Database"},
+                           {&RemBtn, "RemBtn", "Rem", "Remove Tags"},
+                           {&SameBtn, "SameBtn", "Same ? ",
+                            "Tag Records having same DateTime as prior records\r\n(May be in different Folders)"},
+                           {&TaggedBtn, "TaggedBtn", "Tagged ", "Show Tagged Records"},
+                           {&AllBtn, "AllBtn", "All", "Show All Records"},
+                           {&DeleteBtn, "DeleteBtn", "Delete", "PERMENANTLY  Delete  CURRENT File  from  HDD"},
+                           {&DelTagBtn, "DelTagBtn", "Del Tag  ", "PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"}});
     page->addWidget(Footer2);
 }
 
