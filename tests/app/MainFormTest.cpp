@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -283,4 +285,19 @@ TEST(MainFormStart, WithoutACatalogueNothingIsCreated)
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(missing));
     }
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(MainFormTest, TypedMaskAndStepTimeFollowTheirRules)
+{
+    start();
+    form->FMask->setEditText("*.BMP");
+    EXPECT_EQ(form->settings.Mask, "-1");
+    form->FMask->setEditText("*.JPG");
+    EXPECT_EQ(form->settings.Mask, "0");
+    for (const char* typed : {"1", "0"}) {
+        form->Elapsed->setText(typed);
+        EXPECT_EQ(form->Elapsed->text(), "2") << typed;
+    }
+    form->Elapsed->setText("5");
+    EXPECT_EQ(form->Elapsed->text(), "5");
 }
