@@ -149,7 +149,7 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(
         ownSystem_ = std::make_unique<QtSystemSeam>();
     system_ = setup_.system ? setup_.system : ownSystem_.get();
 
-    // The connection and the design list open as the window is made; a
+    // The connection and the first list (by Name) open as the window is made; a
     // failure here ends the start before anything is shown.
     database_ = std::make_unique<Database>(setup_.databaseFile);
     pix_ = std::make_unique<Dataset>(*database_);

@@ -139,7 +139,7 @@ TAboutForm::TAboutForm(const Settings& settings, QWidget* parent)
     Label1->move(372, 432);
     PhysMem = makeLabel(BodyPanel, "PhysMem", QStringLiteral("0"), sansSerif, 11, Qt::black);
     PhysMem->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    // Right-aligned on the right edge the design gives its short "0" caption.
+    // Its right edge stays where the short placeholder "0" ends, so the figure grows leftwards.
     PhysMem->setGeometry(506, 432, 100, 14);
     for (QLabel* label : {VersionLabel, Label2, Label1})
         label->adjustSize();
