@@ -67,4 +67,9 @@ FixtureRow row(qint64 ref, const QString& name, const QString& dateTime, const Q
     return fixture;
 }
 
+QStringList tags(const CommandFixture& f)
+{
+    return f.query(QStringLiteral("SELECT Ref || ':' || ifnull(Tag, '-') FROM MyPics ORDER BY Ref"));
+}
+
 } // namespace fotarium::test

@@ -46,4 +46,7 @@ void setModified(const QString& file, const QDateTime& moment, long nanoseconds 
 FixtureRow row(qint64 ref, const QString& name, const QString& dateTime = {}, const QString& tag = {},
                const QString& path = QStringLiteral("/p/"));
 
+// "Ref:Tag" of every stored row in key order, "-" for null.
+QStringList tags(const CommandFixture& f);
+
 } // namespace fotarium::test

@@ -18,11 +18,7 @@ namespace {
 using test::CommandFixture;
 using test::FixtureRow;
 using test::row;
-
-QStringList tags(const CommandFixture& f)
-{
-    return f.query(QStringLiteral("SELECT Ref || ':' || ifnull(Tag, '-') FROM MyPics ORDER BY Ref"));
-}
+using test::tags;
 
 QString reason(int error)
 {

@@ -12,12 +12,7 @@ namespace {
 using test::CommandFixture;
 using test::FixtureRow;
 using test::row;
-
-// "Ref:Tag" of every stored row in key order, "-" for null.
-QStringList tags(const CommandFixture& f)
-{
-    return f.query(QStringLiteral("SELECT Ref || ':' || ifnull(Tag, '-') FROM MyPics ORDER BY Ref"));
-}
+using test::tags;
 
 QStringList refs(const CommandFixture& f)
 {
