@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -55,7 +56,13 @@ std::vector<JSAMPLE> samples(const QImage& image, JpegColour colour)
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, const JpegOptions& options)
+namespace {
+
+// One compression into memory: configure sets the parameters after the
+// defaults, afterStart writes markers, and pixels holds the rows one after another.
+QByteArray compress(int width, int height, int components, J_COLOR_SPACE space, const JSAMPLE* pixels,
+                    const std::function<void(jpeg_compress_struct&)>& configure,
+                    const std::function<void(jpeg_compress_struct&)>& afterStart = {})
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -64,31 +71,18 @@ QByteArray encodeJpeg(const QImage& image, const JpegOptions& options)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    const bool cmyk = options.colour == JpegColour::Cmyk || options.colour == JpegColour::Ycck;
-    cinfo.input_components = options.colour == JpegColour::Gray ? 1 : cmyk ? 4 : 3;
-    cinfo.in_color_space = options.colour == JpegColour::Gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
     jpeg_set_defaults(&cinfo);
-    if (options.colour == JpegColour::Ycck)
-        jpeg_set_colorspace(&cinfo, JCS_YCCK);
-    jpeg_set_quality(&cinfo, options.quality, TRUE);
-    if (!options.subsampled)
-        for (int i = 0; i < cinfo.num_components; ++i)
-            cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-    if (options.progressive)
-        jpeg_simple_progression(&cinfo);
-    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
+    configure(cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    if (options.orientation) {
-        const QByteArray exif = exifPayload(options.orientation, options.bigEndianExif);
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
-                          unsigned(exif.size()));
-    }
-    std::vector<JSAMPLE> pixels = samples(image, options.colour);
-    const std::size_t stride = std::size_t(image.width()) * std::size_t(cinfo.input_components);
+    if (afterStart)
+        afterStart(cinfo);
+    const std::size_t stride = std::size_t(width) * std::size_t(components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = pixels.data() + cinfo.next_scanline * stride;
+        auto row = const_cast<JSAMPROW>(pixels + cinfo.next_scanline * stride);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -96,6 +90,36 @@ QByteArray encodeJpeg(const QImage& image, const JpegOptions& options)
     QByteArray result(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
     return result;
+}
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage& image, const JpegOptions& options)
+{
+    const bool cmyk = options.colour == JpegColour::Cmyk || options.colour == JpegColour::Ycck;
+    const int components = options.colour == JpegColour::Gray ? 1 : cmyk ? 4 : 3;
+    const J_COLOR_SPACE space = options.colour == JpegColour::Gray ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    const std::vector<JSAMPLE> pixels = samples(image, options.colour);
+    return compress(
+        image.width(), image.height(), components, space, pixels.data(),
+        [&options](jpeg_compress_struct& cinfo) {
+            if (options.colour == JpegColour::Ycck)
+                jpeg_set_colorspace(&cinfo, JCS_YCCK);
+            jpeg_set_quality(&cinfo, options.quality, TRUE);
+            if (!options.subsampled)
+                for (int i = 0; i < cinfo.num_components; ++i)
+                    cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+            if (options.progressive)
+                jpeg_simple_progression(&cinfo);
+            cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
+        },
+        [&options](jpeg_compress_struct& cinfo) {
+            if (!options.orientation)
+                return;
+            const QByteArray exif = exifPayload(options.orientation, options.bigEndianExif);
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
+                              unsigned(exif.size()));
+        });
 }
 
 QByteArray encodeWithManyScans()
@@ -109,32 +133,13 @@ QByteArray encodeWithManyScans()
         for (int al = 7; al >= 0; --al)
             script.push_back({1, {0, 0, 0, 0}, k, k, al + 1, al});
     }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr errors;
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = cinfo.image_height = 8;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    cinfo.scan_info = script.data();
-    cinfo.num_scans = int(script.size());
-    jpeg_start_compress(&cinfo, TRUE);
     JSAMPLE pixels[64];
     for (int i = 0; i < 64; ++i)
         pixels[i] = JSAMPLE(i * 4);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = pixels + cinfo.next_scanline * 8;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray result(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return result;
+    return compress(8, 8, 1, JCS_GRAYSCALE, pixels, [&script](jpeg_compress_struct& cinfo) {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = int(script.size());
+    });
 }
 
 QByteArray exifPayload(int orientation, bool bigEndian)
