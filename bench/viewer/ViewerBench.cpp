@@ -1,11 +1,11 @@
 // Showing a 6000 x 4000 photo in the picture panel, against djpeg's scaled
 // decoding of the same file and against decoding at full size and scaling;
 // and the JPEG header reader over a thousand files with a large Exif block.
-#include "viewer/PictureDecoder.h"
-#include "viewer/PictureFitting.h"
-#include "viewer/ReadJpegSize.h"
+#include "picture/PictureDecoder.h"
+#include "picture/PictureFitting.h"
+#include "picture/ReadJpegSize.h"
 
-#include "JpegFixtures.h"
+#include "support/JpegFixtures.h"
 
 #include <QDir>
 #include <QFile>

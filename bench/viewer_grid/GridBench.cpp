@@ -8,7 +8,7 @@
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
 #include "support/TempCatalogue.h"
-#include "toolkit/Settings.h"
+#include "core/Settings.h"
 #include "viewer/CatalogueGrid.h"
 #include "viewer/PixGridDelegate.h"
 #include "viewer/PixTableModel.h"

@@ -1,4 +1,4 @@
-#include "ColumnScaling.h"
+#include "app/ColumnScaling.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "ExceptionLog.h"
+#include "app/ExceptionLog.h"
 
-#include "toolkit/DateTimeText.h"
+#include "core/DateTimeText.h"
 #include "toolkit/Dialogs.h"
 
 #include <QFile>

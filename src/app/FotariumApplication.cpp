@@ -1,6 +1,6 @@
-#include "FotariumApplication.h"
+#include "app/FotariumApplication.h"
 
-#include "ExceptionLog.h"
+#include "app/ExceptionLog.h"
 
 #include <cstdio>
 

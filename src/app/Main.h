@@ -4,7 +4,7 @@
 // slot of the same name, so that tests and tools can find and drive them.
 #pragma once
 
-#include "toolkit/Settings.h"
+#include "core/Settings.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,6 +1,6 @@
 // The catalogue's commands: keys, counts and lists, folder search and import,
 // tags, and deleting picture files.
-#include "Main.h"
+#include "app/Main.h"
 
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Dataset.h"
@@ -203,7 +203,7 @@ void TMainForm::DeleteBtnClick()
     }
     // Taken before the question: a slideshow may move the current record meanwhile.
     const qint64 ref = pix.field(Field::Ref).AsInteger();
-    const QString file = pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
+    const QString file = recordFile(pix);
     DeletionReport report;
     if (dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete  ") + file + QStringLiteral(" ?")))
         report = deleteRecordAndFile(pix, ref, file, protectedFiles());

@@ -1,11 +1,11 @@
 // The main window's controls and menus, as the window's design lays them out.
-#include "Main.h"
+#include "app/Main.h"
 
-#include "FotariumApplication.h"
+#include "app/FotariumApplication.h"
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
-#include "toolkit/DataPaths.h"
+#include "core/DataPaths.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
 #include "toolkit/QtDialogs.h"
@@ -14,7 +14,7 @@
 #include "toolkit/ShellFolder.h"
 #include "toolkit/SystemSeam.h"
 #include "toolkit/TextCheckBox.h"
-#include "toolkit/Version.h"
+#include "core/Version.h"
 #include "viewer/CatalogueGrid.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixGridDelegate.h"

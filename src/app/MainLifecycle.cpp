@@ -1,11 +1,11 @@
 // The main window's life: creation, first show, activation, resize, close,
 // the settings, the error log, and the wiring of events to handlers.
-#include "Main.h"
+#include "app/Main.h"
 
-#include "ColumnScaling.h"
-#include "ExceptionLog.h"
-#include "FotariumApplication.h"
-#include "SettingsFile.h"
+#include "app/ColumnScaling.h"
+#include "app/ExceptionLog.h"
+#include "app/FotariumApplication.h"
+#include "app/SettingsFile.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
@@ -178,7 +178,7 @@ void TMainForm::FormActivate()
         ShellFolder->setPath(settings.FolderStr);
         Dataset& pix = Pix();
         if (pix.RecordCount() > 0) {
-            const QString file = pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
+            const QString file = recordFile(pix);
             if (QFileInfo(file).isFile()) {
                 Header1->setCaption(file);
                 FitPicture();

@@ -1,7 +1,7 @@
 // Printing the picture on display, the print switches, help, About and update.
-#include "Main.h"
+#include "app/Main.h"
 
-#include "UpdateCommand.h"
+#include "app/UpdateCommand.h"
 #include "help/About.h"
 #include "help/HelpTexts.h"
 #include "help/Messg.h"

@@ -1,5 +1,5 @@
 // Showing pictures, the slideshow, the grids' column events and the colours.
-#include "Main.h"
+#include "app/Main.h"
 
 #include "catalogue/Dataset.h"
 #include "toolkit/ColourText.h"
@@ -7,7 +7,7 @@
 #include "toolkit/GradientPanel.h"
 #include "viewer/CatalogueGrid.h"
 #include "viewer/MissingPicture.h"
-#include "viewer/PictureFitting.h"
+#include "picture/PictureFitting.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixTableModel.h"
 #include "viewer/Slideshow.h"
@@ -37,7 +37,7 @@ void setBackground(QWidget* widget, const QColor& colour)
 void TMainForm::PixGridDblClick()
 {
     Dataset& pix = Pix();
-    const QString file = currentPicturePath(pix);
+    const QString file = recordFile(pix);
     Header1->setCaption(file);
     EdDir->setText(file);
     if (!file.isEmpty() && QFileInfo(file).isFile()) {
@@ -53,7 +53,7 @@ void TMainForm::FitPicture()
     Dataset& pix = Pix();
     if (pix.RecordCount() == 0)
         return;
-    const QString file = currentPicturePath(pix);
+    const QString file = recordFile(pix);
     const int height = Panel1->height();
     const FittedPicture fitted = fotarium::fitPicture(file, height);
     ImagePanel->setGeometry(0, 0, fitted.panelWidth, height);
@@ -110,7 +110,7 @@ void TMainForm::PixGridColEnter()
     look.titleColour = Qt::red;
     look.titleFont.setBold(true);
     searchModel_->looksChanged();
-    const QString file = currentPicturePath(Pix());
+    const QString file = recordFile(Pix());
     EdDir->setText(file);
     Header1->setCaption(file);
 }

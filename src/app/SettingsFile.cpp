@@ -1,9 +1,9 @@
-#include "SettingsFile.h"
+#include "app/SettingsFile.h"
 
 #include "toolkit/Dialogs.h"
-#include "toolkit/Error.h"
-#include "toolkit/IniFile.h"
-#include "toolkit/IntegerText.h"
+#include "core/Error.h"
+#include "core/IniFile.h"
+#include "core/IntegerText.h"
 
 #include <array>
 

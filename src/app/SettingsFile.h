@@ -3,7 +3,7 @@
 // defaults and the rules for Mask, FolderStr and DateFormat.
 #pragma once
 
-#include "toolkit/Settings.h"
+#include "core/Settings.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "UpdateCommand.h"
+#include "app/UpdateCommand.h"
 
 #include "toolkit/Dialogs.h"
 #include "toolkit/SystemSeam.h"

@@ -1,8 +1,8 @@
 // Fotarium: a desktop picture catalogue.
-#include "FotariumApplication.h"
-#include "Main.h"
+#include "app/FotariumApplication.h"
+#include "app/Main.h"
 
-#include "toolkit/DataPaths.h"
+#include "core/DataPaths.h"
 
 #include <QMessageBox>
 

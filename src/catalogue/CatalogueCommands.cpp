@@ -1,6 +1,6 @@
-#include "CatalogueCommands.h"
+#include "catalogue/CatalogueCommands.h"
 
-#include "Dataset.h"
+#include "catalogue/Dataset.h"
 
 namespace fotarium {
 

@@ -1,19 +1,14 @@
-#include "CatalogueRow.h"
+#include "catalogue/CatalogueRow.h"
 
-#include "Statement.h"
-#include "toolkit/DateTimeText.h"
-#include "toolkit/Error.h"
+#include "catalogue/Statement.h"
+#include "core/DateTimeText.h"
+#include "core/Error.h"
 
 #include <QCollator>
 
 namespace fotarium {
 
 namespace {
-
-const std::array<QString, FieldCount> FieldNames = {
-    QStringLiteral("Ref"),  QStringLiteral("ID"),       QStringLiteral("Name"), QStringLiteral("Path"),
-    QStringLiteral("Tag"),  QStringLiteral("DateTime"), QStringLiteral("Size"),
-};
 
 template <typename T>
 int compareValues(T a, T b)
@@ -22,17 +17,6 @@ int compareValues(T a, T b)
 }
 
 } // namespace
-
-QString fieldName(Field field) { return FieldNames[size_t(field)]; }
-
-std::optional<Field> fieldFromName(const QString& name)
-{
-    for (int i = 0; i < FieldCount; ++i) {
-        if (FieldNames[size_t(i)].compare(name, Qt::CaseInsensitive) == 0)
-            return Field(i);
-    }
-    return std::nullopt;
-}
 
 QVariant valueOf(const CatalogueRow& row, Field field)
 {

@@ -2,8 +2,8 @@
 // and the per-field reading, writing and comparing that the dataset needs.
 #pragma once
 
-#include "Dataset.h"
-#include "StoredDateTime.h"
+#include "catalogue/Dataset.h"
+#include "catalogue/StoredDateTime.h"
 
 #include <QByteArray>
 #include <QHash>

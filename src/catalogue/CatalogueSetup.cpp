@@ -1,6 +1,6 @@
-#include "CatalogueSetup.h"
+#include "catalogue/CatalogueSetup.h"
 
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "Database.h"
+#include "catalogue/Database.h"
 
-#include "SqliteError.h"
-#include "Statement.h"
+#include "catalogue/SqliteError.h"
+#include "catalogue/Statement.h"
 
 #include <QFileInfo>
 #include <sqlite3.h>

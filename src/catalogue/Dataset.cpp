@@ -1,10 +1,10 @@
-#include "Dataset.h"
+#include "catalogue/Dataset.h"
 
-#include "CatalogueRow.h"
-#include "Database.h"
-#include "RowOrder.h"
-#include "SqliteError.h"
-#include "Statement.h"
+#include "catalogue/CatalogueRow.h"
+#include "catalogue/Database.h"
+#include "catalogue/RowOrder.h"
+#include "catalogue/SqliteError.h"
+#include "catalogue/Statement.h"
 
 #include <QCollator>
 

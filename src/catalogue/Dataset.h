@@ -3,6 +3,8 @@
 // to MyPics at once, one committed statement per change.
 #pragma once
 
+#include "catalogue/Field.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -15,13 +17,6 @@
 namespace fotarium {
 
 class Database;
-
-enum class Field { Ref, ID, Name, Path, Tag, DateTime, Size };
-constexpr int FieldCount = 7;
-
-// The column name of a field, and the field of a column name (case-insensitive).
-QString fieldName(Field field);
-std::optional<Field> fieldFromName(const QString& name);
 
 enum class DatasetState { Browse, Edit, Insert };
 
@@ -171,6 +166,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// The current record's file: its Path followed directly by its Name; empty
+// when there is no current record.
+QString recordFile(Dataset& pix);
 
 // Freezes a dataset's controls for a scope, e.g. while a command walks the list.
 class FrozenControls {

@@ -3,7 +3,7 @@
 #include "catalogue/Dataset.h"
 #include "catalogue/PictureFileDeleter.h"
 #include "catalogue/RecordWalk.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "CatalogueRow.h"
-#include "Dataset.h"
+#include "catalogue/CatalogueRow.h"
+#include "catalogue/Dataset.h"
 
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <cmath>
 
@@ -169,6 +169,11 @@ void FieldValue::Clear()
     if (isTextField(field_))
         row.text(field_).clear();
     dataset_.recordChanged();
+}
+
+QString recordFile(Dataset& pix)
+{
+    return pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
 }
 
 } // namespace fotarium

@@ -1,6 +1,6 @@
 #include "catalogue/FileStamp.h"
 
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 #include "catalogue/Dataset.h"
 #include "catalogue/FileStamp.h"
 #include "catalogue/ScanFolder.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <vector>
 

@@ -40,11 +40,6 @@ int forEachRecord(Dataset& pix, const std::vector<ChosenRecord>& chosen, const s
     return visited;
 }
 
-QString recordFile(Dataset& pix)
-{
-    return pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
-}
-
 void rethrowAs(const Error& error, const QString& message)
 {
     if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error))

@@ -43,7 +43,4 @@ void storeTag(Dataset& pix, const QString& tag);
 // Removes the current record; a failure throws, naming the record's file.
 void removeRecord(Dataset& pix);
 
-// The current record's file: Path followed by Name.
-QString recordFile(Dataset& pix);
-
 } // namespace fotarium

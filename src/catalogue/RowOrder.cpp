@@ -1,6 +1,6 @@
-#include "RowOrder.h"
+#include "catalogue/RowOrder.h"
 
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QCollator>
 

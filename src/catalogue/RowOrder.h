@@ -3,7 +3,7 @@
 // Orders are vectors of row indices; the rows themselves never move.
 #pragma once
 
-#include "CatalogueRow.h"
+#include "catalogue/CatalogueRow.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "catalogue/ScanFolder.h"
 
 #include "catalogue/FileMask.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>

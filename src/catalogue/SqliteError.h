@@ -1,7 +1,7 @@
 // The exception of the catalogue layer: SQLite's result code and its error text.
 #pragma once
 
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 namespace fotarium {
 

@@ -1,6 +1,6 @@
-#include "Statement.h"
+#include "catalogue/Statement.h"
 
-#include "SqliteError.h"
+#include "catalogue/SqliteError.h"
 
 #include <sqlite3.h>
 

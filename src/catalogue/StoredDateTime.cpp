@@ -1,4 +1,4 @@
-#include "StoredDateTime.h"
+#include "catalogue/StoredDateTime.h"
 
 namespace fotarium {
 

@@ -1,13 +1,13 @@
-#include "About.h"
+#include "help/About.h"
 
-#include "AboutBanner.h"
-#include "SystemInfo.h"
+#include "help/AboutBanner.h"
+#include "help/SystemInfo.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
-#include "toolkit/Settings.h"
+#include "core/Settings.h"
 #include "toolkit/ShapeButton.h"
-#include "toolkit/Version.h"
+#include "core/Version.h"
 
 #include <QFrame>
 #include <QGuiApplication>

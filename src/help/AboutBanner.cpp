@@ -1,4 +1,4 @@
-#include "AboutBanner.h"
+#include "help/AboutBanner.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,8 @@
-#include "HelpPrintout.h"
+#include "help/HelpPrintout.h"
 
-#include "viewer/PictureDecoder.h"
+#include "toolkit/ColourText.h"
+#include "toolkit/ReportPreview.h"
+#include "picture/PictureDecoder.h"
 
 #include <QRegularExpression>
 
@@ -13,7 +15,7 @@ QString firstLine(const QString& text)
 }
 
 HelpPrintout::HelpPrintout(const QString& programFolder, Dialogs& dialogs)
-    : programFolder_(programFolder), dialogs_(dialogs)
+    : RptMsg(colourFromText), programFolder_(programFolder), dialogs_(dialogs)
 {
     RptMsg.onBeforePrint = [this](ReportComponent& component) { RptMsgBeforePrint(component); };
 }
@@ -29,7 +31,7 @@ void HelpPrintout::print(const QString& text)
     RptMsg.picture(QStringLiteral("Picture1"));
     text_ = text;
     logo_ = decodePicture(programFolder_ + QStringLiteral("Logo.Jpg"));
-    RptMsg.showPreview(dialogs_);
+    showPreview(RptMsg, dialogs_);
 }
 
 void HelpPrintout::RptMsgBeforePrint(ReportComponent&)

@@ -3,7 +3,7 @@
 // "Logo.Jpg" once on the first page and a footer on every page.
 #pragma once
 
-#include "toolkit/Report.h"
+#include "report/Report.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "HelpTexts.h"
+#include "help/HelpTexts.h"
 
 #include <QStringList>
 

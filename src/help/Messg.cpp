@@ -1,10 +1,10 @@
-#include "Messg.h"
+#include "help/Messg.h"
 
-#include "HelpPrintout.h"
+#include "help/HelpPrintout.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
-#include "toolkit/Settings.h"
+#include "core/Settings.h"
 #include "toolkit/ShapeButton.h"
 #include "toolkit/TwinklingLabel.h"
 

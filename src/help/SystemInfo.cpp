@@ -1,4 +1,4 @@
-#include "SystemInfo.h"
+#include "help/SystemInfo.h"
 
 #include <QRegularExpression>
 

@@ -1,13 +1,15 @@
-#include "PicturePrintout.h"
+#include "printing/PicturePrintout.h"
 
+#include "toolkit/ColourText.h"
+#include "toolkit/ReportPreview.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Settings.h"
-#include "viewer/PictureDecoder.h"
+#include "core/Settings.h"
+#include "picture/PictureDecoder.h"
 
 namespace fotarium {
 
 PicturePrintout::PicturePrintout(const Settings& settings, const QString& programFolder, Dialogs& dialogs)
-    : settings_(settings), programFolder_(programFolder), dialogs_(dialogs)
+    : RptPix(colourFromText), settings_(settings), programFolder_(programFolder), dialogs_(dialogs)
 {
     RptPix.onPreview = [this] { RptPixPreview(); };
     RptPix.onBeforePrint = [this](ReportComponent& component) { RptPixBeforePrint(component); };
@@ -27,7 +29,7 @@ void PicturePrintout::Print2Click(bool pictureOnDisplay, const QString& header1C
     // Read from the file again, never taken from the screen, and decoded once
     // for the whole layout.
     picture_ = decodePicture(header1Caption);
-    RptPix.showPreview(dialogs_);
+    showPreview(RptPix, dialogs_);
 }
 
 void PicturePrintout::RptPixPreview()

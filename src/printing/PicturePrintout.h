@@ -3,7 +3,7 @@
 // the auto-size, auto-centre and footer switches applied.
 #pragma once
 
-#include "toolkit/Report.h"
+#include "report/Report.h"
 
 #include <QImage>
 

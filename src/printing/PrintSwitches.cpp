@@ -1,4 +1,4 @@
-#include "PrintSwitches.h"
+#include "printing/PrintSwitches.h"
 
 #include "toolkit/Dialogs.h"
 

@@ -1,8 +1,8 @@
 // fotarium-setup: makes the data folder and the empty catalogue that the
 // program expects, and leaves an existing catalogue alone.
 #include "catalogue/CatalogueSetup.h"
-#include "toolkit/DataPaths.h"
-#include "toolkit/Error.h"
+#include "core/DataPaths.h"
+#include "core/Error.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "ColourText.h"
+#include "toolkit/ColourText.h"
 
-#include "IntegerText.h"
+#include "core/IntegerText.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -30,7 +30,4 @@ private:
     int steps_ = 50;
 };
 
-// The colour of step i of n between two colours, as the stepped fill draws it.
-QColor gradientStep(const QColor& start, const QColor& end, int step, int steps);
-
 } // namespace fotarium

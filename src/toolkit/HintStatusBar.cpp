@@ -1,4 +1,4 @@
-#include "HintStatusBar.h"
+#include "toolkit/HintStatusBar.h"
 
 #include <QStatusTipEvent>
 

@@ -1,4 +1,4 @@
-#include "QtDialogs.h"
+#include "toolkit/QtDialogs.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,7 +1,7 @@
 // The program's dialogs: real Qt message boxes, input box, colour dialog and preview.
 #pragma once
 
-#include "Dialogs.h"
+#include "toolkit/Dialogs.h"
 
 namespace fotarium {
 

@@ -1,4 +1,4 @@
-#include "RecordNavigator.h"
+#include "toolkit/RecordNavigator.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "ShapeButton.h"
+#include "toolkit/ShapeButton.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ShellFolder.h"
+#include "toolkit/ShellFolder.h"
 
 #include <QFileInfo>
 #include <QFileSystemModel>

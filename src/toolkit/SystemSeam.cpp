@@ -1,4 +1,4 @@
-#include "SystemSeam.h"
+#include "toolkit/SystemSeam.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace fotarium {
 
@@ -21,18 +20,6 @@ class QtSystemSeam : public SystemSeam {
 public:
     bool startDetached(const QString& program) override;
     void quitNow() override;
-};
-
-class ScriptedSystemSeam : public SystemSeam {
-public:
-    QStringList started;
-    int quits = 0;
-    bool startDetached(const QString& program) override
-    {
-        started << program;
-        return true;
-    }
-    void quitNow() override { ++quits; }
 };
 
 } // namespace fotarium

@@ -1,4 +1,4 @@
-#include "TextCheckBox.h"
+#include "toolkit/TextCheckBox.h"
 
 namespace fotarium {
 

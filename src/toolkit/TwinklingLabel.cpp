@@ -1,4 +1,4 @@
-#include "TwinklingLabel.h"
+#include "toolkit/TwinklingLabel.h"
 
 namespace fotarium {
 

@@ -1,6 +1,6 @@
-#include "CatalogueGrid.h"
+#include "viewer/CatalogueGrid.h"
 
-#include "PixTableModel.h"
+#include "viewer/PixTableModel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "GridCellLook.h"
+#include "viewer/GridCellLook.h"
 
 namespace fotarium {
 

@@ -2,17 +2,10 @@
 
 #include "catalogue/Dataset.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 #include "viewer/Slideshow.h"
 
 namespace fotarium {
-
-QString currentPicturePath(Dataset& pix)
-{
-    if (pix.RecordCount() == 0)
-        return {};
-    return pix.field(Field::Path).AsString() + pix.field(Field::Name).AsString();
-}
 
 void askRemoveMissingRecord(Dataset& pix, Dialogs& dialogs, Slideshow& show, const QString& path)
 {

@@ -9,10 +9,6 @@ class Dataset;
 class Dialogs;
 class Slideshow;
 
-// The file of the current record: its Path followed directly by its Name
-// (empty with an empty list).
-QString currentPicturePath(Dataset& pix);
-
 // Asks "<path> does not exist - Delete this file from database ?" with the
 // slideshow paused while the question is open. Yes deletes the record that was
 // current when the question was asked, the one whose path the box shows, and

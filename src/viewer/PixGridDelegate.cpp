@@ -1,8 +1,8 @@
-#include "PixGridDelegate.h"
+#include "viewer/PixGridDelegate.h"
 
 #include "catalogue/Dataset.h"
 #include "toolkit/ColourText.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QPainter>
 

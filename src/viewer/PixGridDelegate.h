@@ -3,8 +3,8 @@
 // every paint so that a change shows at the next repaint.
 #pragma once
 
-#include "GridCellLook.h"
-#include "toolkit/Settings.h"
+#include "viewer/GridCellLook.h"
+#include "core/Settings.h"
 
 #include <QSet>
 #include <QStyledItemDelegate>

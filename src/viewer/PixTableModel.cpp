@@ -1,4 +1,4 @@
-#include "PixTableModel.h"
+#include "viewer/PixTableModel.h"
 
 namespace fotarium {
 

@@ -1,7 +1,7 @@
 #include "viewer/Slideshow.h"
 
 #include "catalogue/Dataset.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QRegularExpression>
 #include <QTimer>

@@ -1,14 +1,14 @@
 #include "app/ExceptionLog.h"
 #include "support/TempDir.h"
-#include "toolkit/DateTimeText.h"
-#include "toolkit/Error.h"
-#include "toolkit/ScriptedDialogs.h"
+#include "core/DateTimeText.h"
+#include "core/Error.h"
+#include "support/ImmutableFile.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace fotarium;
@@ -182,9 +182,11 @@ TEST(ExceptionLog, UnwritableLogStillShowsTheBox)
     EXPECT_FALSE(QDir(dir.path() + "missing").exists());
 
     const QString immutable = dir.write("ro/fotarium.Log", "old line\r\n");
-    if (QProcess::execute("chattr", {"+i", immutable}) != 0)
-        GTEST_SKIP() << "chattr +i is refused on this file system: the immutable log case was not run";
-    expectBoxFor(immutable);
-    QProcess::execute("chattr", {"-i", immutable});
+    {
+        test::ImmutableFile guard(immutable);
+        if (!guard.active())
+            GTEST_SKIP() << "chattr +i is refused on this file system: the immutable log case was not run";
+        expectBoxFor(immutable);
+    }
     EXPECT_EQ(contents(immutable), "old line\r\n");
 }

@@ -1,8 +1,8 @@
 #include "app/ExceptionLog.h"
 #include "app/FotariumApplication.h"
 #include "support/TempDir.h"
-#include "toolkit/Error.h"
-#include "toolkit/ScriptedDialogs.h"
+#include "core/Error.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QFile>
 #include <QPushButton>

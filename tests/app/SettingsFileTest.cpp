@@ -1,7 +1,7 @@
 #include "app/SettingsFile.h"
 #include "support/TempDir.h"
-#include "toolkit/Error.h"
-#include "toolkit/ScriptedDialogs.h"
+#include "core/Error.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "app/UpdateCommand.h"
 
 #include "support/TempDir.h"
-#include "toolkit/ScriptedDialogs.h"
-#include "toolkit/SystemSeam.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedSystemSeam.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "catalogue/CatalogueSetup.h"
 #include "catalogue/ListQueries.h"
-#include "toolkit/DataPaths.h"
+#include "core/DataPaths.h"
 
 #include <QDir>
 #include <QFile>

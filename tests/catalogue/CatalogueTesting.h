@@ -6,7 +6,7 @@
 #include "catalogue/Dataset.h"
 #include "support/QtPrinters.h"
 #include "support/TempCatalogue.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QStringList>
 
@@ -32,10 +32,6 @@ struct CatalogueFixture {
 
 // The Refs of the list in its present order.
 std::vector<qint64> listedRefs(const Dataset& pix);
-
-// The first column of every row of a query, as text ("NULL" for null), read
-// on a connection of its own.
-QStringList queryColumn(const QString& fileName, const QString& sql);
 
 // Records what a listener hears, one text per event ("current 2", "moved 0 2").
 class RecordingListener : public DatasetListener {

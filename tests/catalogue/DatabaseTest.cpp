@@ -1,11 +1,11 @@
 // Opening the catalogue, and changes to a catalogue that cannot take them.
 #include "CatalogueTesting.h"
+#include "support/ImmutableFile.h"
 
 #include "catalogue/ListQueries.h"
 #include "catalogue/SqliteError.h"
 #include "catalogue/Statement.h"
 
-#include <QProcess>
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
@@ -117,12 +117,8 @@ TEST_F(RefusedChange, ReadOnlyCatalogue)
 TEST_F(RefusedChange, WriteProtectedCatalogueFile)
 {
     TempCatalogue catalogue(rows());
-    struct Immutable {
-        QString fileName;
-        bool set = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), fileName}) == 0;
-        ~Immutable() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), fileName}); }
-    } immutable{catalogue.fileName()};
-    if (!immutable.set)
+    test::ImmutableFile immutable(catalogue.fileName());
+    if (!immutable.active())
         GTEST_SKIP() << "this file system cannot make a file immutable (chattr +i)";
     Database db(catalogue.fileName());
     Dataset pix(db);

@@ -2,7 +2,7 @@
 #include "CatalogueTesting.h"
 
 #include "catalogue/ListQueries.h"
-#include "toolkit/DateTimeText.h"
+#include "core/DateTimeText.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>

@@ -1,13 +1,11 @@
 #include "CommandTesting.h"
 
 #include "catalogue/CatalogueCommands.h"
-
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QFile>
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace fotarium::test {
@@ -32,21 +30,7 @@ void CommandFixture::makeReadOnly()
 
 QStringList CommandFixture::query(const QString& sql) const
 {
-    QStringList values;
-    sqlite3* other = nullptr;
-    sqlite3_open_v2(catalogue.fileName().toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(other, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        values << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(other));
-    } else {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            values << (text ? QString::fromUtf8(text) : QStringLiteral("NULL"));
-        }
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(other);
-    return values;
+    return queryColumn(catalogue.fileName(), sql);
 }
 
 void setModified(const QString& file, const QDateTime& moment, long nanoseconds)

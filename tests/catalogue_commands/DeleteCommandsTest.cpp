@@ -1,5 +1,5 @@
 #include "CommandTesting.h"
-#include "ImmutableFile.h"
+#include "support/ImmutableFile.h"
 #include "catalogue/DeleteCommands.h"
 #include "catalogue/PictureFileDeleter.h"
 #include "catalogue/SqliteError.h"

@@ -1,7 +1,7 @@
 #include "CommandTesting.h"
 #include "catalogue/FileStamp.h"
 #include "support/TempDir.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "CommandTesting.h"
-#include "ImmutableFile.h"
+#include "support/ImmutableFile.h"
 #include "catalogue/Importer.h"
 #include "catalogue/ScanFolder.h"
 #include "support/TempDir.h"

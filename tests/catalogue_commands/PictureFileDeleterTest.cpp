@@ -1,4 +1,4 @@
-#include "ImmutableFile.h"
+#include "support/ImmutableFile.h"
 #include "catalogue/PictureFileDeleter.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "catalogue/FileMask.h"
 #include "catalogue/ScanFolder.h"
 #include "support/TempDir.h"
-#include "toolkit/Error.h"
+#include "core/Error.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "help/SystemInfo.h"
 #include "toolkit/GradientPanel.h"
-#include "toolkit/Settings.h"
+#include "core/Settings.h"
 #include "toolkit/ShapeButton.h"
 
 #include <QLabel>

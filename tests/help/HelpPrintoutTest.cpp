@@ -1,8 +1,8 @@
 #include "help/HelpPrintout.h"
 
 #include "support/TempDir.h"
-#include "toolkit/Error.h"
-#include "toolkit/ScriptedDialogs.h"
+#include "core/Error.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDate>
 #include <QFile>

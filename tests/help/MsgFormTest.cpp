@@ -4,8 +4,8 @@
 #include "support/TempDir.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
-#include "toolkit/ScriptedDialogs.h"
-#include "toolkit/Settings.h"
+#include "support/ScriptedDialogs.h"
+#include "core/Settings.h"
 #include "toolkit/ShapeButton.h"
 #include "toolkit/TwinklingLabel.h"
 

@@ -1,9 +1,9 @@
 #include "printing/PicturePrintout.h"
 
 #include "support/TempDir.h"
-#include "toolkit/Error.h"
-#include "toolkit/ScriptedDialogs.h"
-#include "toolkit/Settings.h"
+#include "core/Error.h"
+#include "support/ScriptedDialogs.h"
+#include "core/Settings.h"
 
 #include <QDate>
 #include <QFile>

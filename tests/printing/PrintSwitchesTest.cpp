@@ -1,6 +1,6 @@
 #include "printing/PrintSwitches.h"
 
-#include "toolkit/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

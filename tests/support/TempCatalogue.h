@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -31,6 +32,10 @@ struct FixtureRow {
 
 // Adds the rows to MyPics of an existing catalogue in one transaction.
 void fillCatalogue(const QString& fileName, const std::vector<FixtureRow>& rows);
+
+// The first column of every row of a query, as text ("NULL" for null), read
+// on a read-only connection of its own, past the dataset under test.
+QStringList queryColumn(const QString& fileName, const QString& sql);
 
 // `count` rows that look like a real collection, the same for the same count:
 // Refs 1..count in random order of names, a few hundred folders, camera file

@@ -1,6 +1,6 @@
 #include "toolkit/ColourText.h"
-#include "toolkit/Error.h"
-#include "toolkit/IntegerText.h"
+#include "core/Error.h"
+#include "core/IntegerText.h"
 
 #include <QGuiApplication>
 #include <QPalette>

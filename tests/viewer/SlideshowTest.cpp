@@ -4,8 +4,8 @@
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
-#include "toolkit/Error.h"
-#include "toolkit/ScriptedDialogs.h"
+#include "core/Error.h"
+#include "support/ScriptedDialogs.h"
 
 #include "support/TempCatalogue.h"
 
@@ -189,7 +189,7 @@ TEST(MissingPictureDuringAShow, PausesAndRemovesTheRecordTheBoxNames)
     SlideshowFixture f;
     ScriptedDialogs dialogs;
     dialogs.answers = {true};
-    Slideshow show(f.pix_, [&] { askRemoveMissingRecord(f.pix_, dialogs, show, currentPicturePath(f.pix_)); },
+    Slideshow show(f.pix_, [&] { askRemoveMissingRecord(f.pix_, dialogs, show, recordFile(f.pix_)); },
                    [] { return qint64(3); });
     dialogs.whileAsking = [&] {
         EXPECT_FALSE(show.TimerNext()->isActive()) << "paused while the question is open";
@@ -215,7 +215,7 @@ TEST(MissingPictureDuringAShow, NoKeepsTheRecordAndStopDuringTheQuestionHolds)
     dialogs.answers = {false};
     dialogs.whileAsking = [&] { f.show_.Stop1Click(); };
     f.show_.Fwd1Click(QStringLiteral("2"));
-    askRemoveMissingRecord(f.pix_, dialogs, f.show_, currentPicturePath(f.pix_));
+    askRemoveMissingRecord(f.pix_, dialogs, f.show_, recordFile(f.pix_));
     EXPECT_EQ(f.pix_.RecordCount(), 3);
     EXPECT_EQ(f.timers(), QLatin1String("idle"));
 }
@@ -225,7 +225,7 @@ TEST(MissingPictureDuringAShow, YesOnAnEmptyCatalogueFails)
     SlideshowFixture f(0, {});
     ScriptedDialogs dialogs;
     dialogs.answers = {true};
-    EXPECT_ANY_THROW(askRemoveMissingRecord(f.pix_, dialogs, f.show_, currentPicturePath(f.pix_)));
+    EXPECT_ANY_THROW(askRemoveMissingRecord(f.pix_, dialogs, f.show_, recordFile(f.pix_)));
     EXPECT_EQ(dialogs.texts(QStringLiteral("askYesNo")),
               QStringList{QStringLiteral(" does not exist - Delete this file from database ?")});
 }
