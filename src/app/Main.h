@@ -4,6 +4,7 @@
 // slot of the same name, so that tests and tools can find and drive them.
 #pragma once
 
+#include "core/DataPaths.h"
 #include "core/Settings.h"
 
 #include <QMainWindow>
@@ -228,8 +229,9 @@ private:
     void showCounts(int tagged, int records);
     // Adds a line to the log without showing it (for errors met while painting).
     void appendToLog(const QString& message);
-    // The log lies beside the program, whatever stage the start has reached.
-    QString logFileName() const { return setup_.programFolder + QStringLiteral("fotarium.Log"); }
+    // Found from the program folder, whatever stage the start has reached.
+    QString logFileName() const { return fotarium::logFileName(setup_.programFolder); }
+    QString resourceFolder() const { return fotarium::resourceFolder(setup_.programFolder); }
     void navigate(int button);
     QStringList protectedFiles() const;
     void reportUndeleted(const fotarium::DeletionReport& report);

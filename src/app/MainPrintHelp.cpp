@@ -18,7 +18,7 @@ using namespace fotarium;
 void TMainForm::Print2Click()
 {
     const bool pictureOnDisplay = Pic->hasPicture();
-    PicturePrintout printout(settings, ProgramFolder, dialogs());
+    PicturePrintout printout(settings, resourceFolder(), dialogs());
     printout.Print2Click(pictureOnDisplay, Header1->caption());
     // The preview was a window of ours over the main window (the notice of
     // no picture is only a message box).
@@ -50,7 +50,7 @@ void TMainForm::PrintFooter1Click()
 void TMainForm::showHelp(const QString& text)
 {
     HelpText = text;
-    fotarium::showHelp(this, HelpText, settings, ProgramFolder, dialogs());
+    fotarium::showHelp(this, HelpText, settings, resourceFolder(), dialogs());
     FormActivate();
 }
 

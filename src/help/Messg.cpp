@@ -33,11 +33,11 @@ QFont fontOf(const QString& family, int pixels, bool bold)
 
 } // namespace
 
-TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QString& programFolder,
+TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QString& resourceFolder,
                    Dialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      helpText_(helpText), settings_(settings), programFolder_(programFolder), dialogs_(dialogs)
+      helpText_(helpText), settings_(settings), resourceFolder_(resourceFolder), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("MsgForm"));
     setWindowTitle(QStringLiteral(" Help Information"));
@@ -135,7 +135,7 @@ void TMsgForm::CopyBtnClick()
     QGuiApplication::clipboard()->setText(HMsg->toPlainText());
 }
 
-void TMsgForm::PrintBtnClick() { HelpPrintout(programFolder_, dialogs_).print(HMsg->toPlainText()); }
+void TMsgForm::PrintBtnClick() { HelpPrintout(resourceFolder_, dialogs_).print(HMsg->toPlainText()); }
 
 void TMsgForm::showEvent(QShowEvent* event)
 {
@@ -167,10 +167,10 @@ void TMsgForm::placeHeader()
     CloseBtn->setGeometry(width - 95 - 8, 10, 95, 25);
 }
 
-void showHelp(QWidget* parent, const QString& text, const Settings& settings, const QString& programFolder,
+void showHelp(QWidget* parent, const QString& text, const Settings& settings, const QString& resourceFolder,
               Dialogs& dialogs)
 {
-    TMsgForm form(text, settings, programFolder, dialogs, parent);
+    TMsgForm form(text, settings, resourceFolder, dialogs, parent);
     form.exec();
 }
 

@@ -1,10 +1,13 @@
-// A temporary folder for one test, with XDG_DATA_HOME pointing inside it so
-// that the data folder of the code under test is private to the test.
+// A temporary folder for one test, with XDG_DATA_HOME and XDG_STATE_HOME
+// pointing inside it ("xdg/" and "state/") so that the data folder and the
+// log's fallback folder of the code under test are private to the test.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace fotarium::test {
 
@@ -17,9 +20,14 @@ public:
     QString write(const QString& relative, const QByteArray& bytes = {}) const;
 
 private:
+    struct SavedVariable {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    void point(const char* variable, const QString& relative);
     QTemporaryDir dir_;
-    QByteArray oldDataHome_;
-    bool hadDataHome_;
+    std::vector<SavedVariable> saved_;
 };
 
 } // namespace fotarium::test
