@@ -7,6 +7,7 @@
 #include "app/FotariumApplication.h"
 #include "app/SettingsFile.h"
 #include "catalogue/CatalogueCommands.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
 #include "toolkit/Dialogs.h"
@@ -45,7 +46,8 @@ template <typename Step> bool TMainForm::guarded(Step step)
 
 void TMainForm::connectCommands()
 {
-    slideshow_ = new Slideshow(*pix_, [this] { PixGridDblClick(); }, [this] { return LastRef; }, this);
+    slideshow_ = new Slideshow(Pix(), [this] { PixGridDblClick(); }, [this] { return session_.LastRef; }, this);
+    Pix().BeforePost = [this](Dataset&) { PixBeforePost(); };
 
     for (auto* button : {ClrBtn2, ClrBtn})
         connect(button, &QAbstractButton::clicked, this, &TMainForm::ClrBtnClick);
@@ -159,10 +161,8 @@ void TMainForm::FormShow()
     guarded([this] {
         FindMaxRef();
         LastFormWidth = width();
-        Dataset& pix = Pix();
-        pix.Last();
-        LastRef = pix.RecordCount() > 0 ? pix.field(Field::Ref).AsInteger() : 0;
-        openList(pix, ListQuery::AllRecords);
+        session_.findLastRef();
+        openList(Pix(), ListQuery::AllRecords);
         EdDir->setText(settings.FolderStr);
         if (settings.FolderStr.isEmpty())
             settings.FolderStr = QStringLiteral("/");

@@ -2,6 +2,7 @@
 // column events and colours, the colour commands, and a whole import.
 #include "app/Main.h"
 
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "support/TempCatalogue.h"
 #include "toolkit/ColourText.h"
@@ -43,8 +44,10 @@ protected:
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(ini);
         }
-        form = std::make_unique<TMainForm>(
-            MainFormSetup{catalogue->fileName(), iniFileName(), programFolder(), &dialogs, &system});
+        form.reset();
+        session = std::make_unique<CatalogueSession>(catalogue->fileName());
+        form = std::make_unique<TMainForm>(*session,
+                                           MainFormSetup{iniFileName(), programFolder(), &dialogs, &system});
         form->show();
         // The first activation is queued behind the show.
         QCoreApplication::processEvents();
@@ -66,6 +69,7 @@ protected:
     ScriptedDialogs dialogs;
     ScriptedSystemSeam system;
     std::unique_ptr<test::TempCatalogue> catalogue;
+    std::unique_ptr<CatalogueSession> session; // outlives the window, as in the program
     std::unique_ptr<TMainForm> form;
 };
 
@@ -93,8 +97,8 @@ TEST_F(MainFormTest, NewUserStartsWithDefaultsOnTheViewPage)
     EXPECT_EQ(form->settings.ElapseStr, defaults.ElapseStr);
     EXPECT_EQ(form->settings.Grad3Str, defaults.Grad3Str);
     EXPECT_EQ(form->settings.FolderStr, "/");
-    EXPECT_EQ(form->MaxRef, 0);
-    EXPECT_EQ(form->LastRef, 0);
+    EXPECT_EQ(session->MaxRef, 0);
+    EXPECT_EQ(session->LastRef, 0);
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabView);
     for (QLabel* count : {form->Label2, form->Label4, form->EdNo, form->EdCnt})
         EXPECT_TRUE(count->text().isEmpty()) << count->objectName().toStdString();
@@ -110,8 +114,8 @@ TEST_F(MainFormTest, StartShowsTheFirstPictureInNameOrderAndTheCounts)
     catalogue = std::make_unique<test::TempCatalogue>();
     const QString first = picture("a.jpg", {400, 300});
     start({row(7, "b.jpg", pics(), "2001-01-01", "y"), row(3, "a.jpg", pics(), "2002-01-01")});
-    EXPECT_EQ(form->MaxRef, 7);
-    EXPECT_EQ(form->LastRef, 7); // b.jpg is last by Name
+    EXPECT_EQ(session->MaxRef, 7);
+    EXPECT_EQ(session->LastRef, 7); // b.jpg is last by Name
     EXPECT_EQ(form->Header1->caption(), first);
     EXPECT_TRUE(form->Pic->hasPicture());
     EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
@@ -279,7 +283,8 @@ TEST(MainFormStart, WithoutACatalogueNothingIsCreated)
     const QString missing = dir.path() + "none/Fotarium.db";
     ScriptedDialogs dialogs;
     try {
-        TMainForm form(MainFormSetup{missing, dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr});
+        CatalogueSession session(missing);
+        TMainForm form(session, MainFormSetup{dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr});
         FAIL() << "the window opened without a catalogue";
     } catch (const std::exception& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(missing));
