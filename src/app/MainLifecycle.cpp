@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace fotarium;
@@ -48,6 +49,8 @@ void TMainForm::connectCommands()
 {
     slideshow_ = new Slideshow(Pix(), [this] { PixGridDblClick(); }, [this] { return session_.LastRef; }, this);
     Pix().BeforePost = [this](Dataset&) { PixBeforePost(); };
+    connect(slideshow_->TimerNext(), &QTimer::timeout, this, &TMainForm::TimerNextTimer);
+    connect(slideshow_->TimerBack(), &QTimer::timeout, this, &TMainForm::TimerBackTimer);
 
     for (auto* button : {ClrBtn2, ClrBtn})
         connect(button, &QAbstractButton::clicked, this, &TMainForm::ClrBtnClick);
@@ -70,9 +73,7 @@ void TMainForm::connectCommands()
         label->installEventFilter(this);
 
     for (auto* navigator : {Navigator1, DBNavigator1})
-        connect(navigator, &RecordNavigator::clicked, this, [this](RecordNavigator::Button which) {
-            navigate(which);
-        });
+        connect(navigator, &RecordNavigator::clicked, this, &TMainForm::navigate);
     connect(Elapsed, &QLineEdit::textChanged, this, &TMainForm::ElapsedChange);
     connect(FMask, &QComboBox::editTextChanged, this, &TMainForm::FMaskChange);
     connect(ShellFolder, &ShellFolder::selectionChanged, this, &TMainForm::SHTChange);

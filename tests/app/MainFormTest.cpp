@@ -18,11 +18,13 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,26 @@ TEST_F(MainFormTest, TheGridPaintsAlternateRowsAndTheCurrentRow)
         const QPoint at = grid->viewport()->mapTo(grid, cell.topRight() + QPoint(-3, cell.height() / 2));
         EXPECT_EQ(shot.pixelColor(at), expected[r]) << "row " << r + 1;
     }
+}
+
+TEST_F(MainFormTest, TimerTicksStepTheShow)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    picture("a.jpg");
+    const QString second = picture("b.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")});
+    form->Pix().First();
+    form->Fwd1->trigger();
+    auto* timerNext = form->findChild<QTimer*>("TimerNext");
+    ASSERT_NE(timerNext, nullptr);
+    timerNext->setInterval(1); // not two seconds of waiting
+    QEventLoop loop;
+    // Queued, so the window's own connection has run when the loop ends.
+    QObject::connect(timerNext, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "no tick";
+    EXPECT_EQ(form->Header1->caption(), second);
+    form->Stop1->trigger();
 }
 
 TEST_F(MainFormTest, DeleteWithAnEmptyCatalogueAsksNothing)
