@@ -220,8 +220,6 @@ private:
     fotarium::GradientPanel* buildFooter(const char* name, QLabel*& tagged, const char* taggedName,
                                          QLabel*& records, const char* recordsName,
                                          std::initializer_list<FooterButton> buttons);
-    // Runs a step whose error must reach the log without ending the caller.
-    template <typename Step> bool guarded(Step step);
     void showCounts(int tagged, int records);
     // Adds a line to the log without showing it (for errors met while painting).
     void appendToLog(const QString& message);

@@ -1,7 +1,7 @@
 // The main window's controls and menus, as the window's design lays them out.
 #include "app/Main.h"
 
-#include "app/FotariumApplication.h"
+#include "core/GuardedConnect.h"
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "core/DataPaths.h"
@@ -156,8 +156,7 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
 TMainForm::~TMainForm()
 {
     // Errors after the window has gone must not reach its handler.
-    if (auto* application = qobject_cast<FotariumApplication*>(QCoreApplication::instance()))
-        application->setErrorHandler({});
+    setErrorHandler({});
     // The session goes on after the window: its posts no longer reach this window.
     Pix().BeforePost = {};
 }
