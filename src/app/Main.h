@@ -1,5 +1,5 @@
-// The main window: it owns the catalogue connection, the dataset and every
-// control of the "View" and "Search" pages, and wires the commands to them.
+// The main window: it owns every control of the "View" and "Search" pages and
+// wires the commands to them; the catalogue session it shows is lent to it.
 // Each component carries its name as objectName, and each handler is a public
 // slot of the same name, so that tests and tools can find and drive them.
 #pragma once
@@ -29,7 +29,7 @@ class QTreeView;
 
 namespace fotarium {
 class CatalogueGrid;
-class Database;
+class CatalogueSession;
 class Dataset;
 class Dialogs;
 struct DeletionReport;
@@ -44,10 +44,9 @@ class Slideshow;
 class SystemSeam;
 } // namespace fotarium
 
-// Where the window finds its catalogue and its program folder, and which
+// Where the window finds its settings and its program folder, and which
 // dialogs and process seam it talks through. The defaults are the program's.
 struct MainFormSetup {
-    QString databaseFile;   // empty: the user's data folder
     QString iniFileName;    // empty: the user's data folder
     QString programFolder;  // empty: the executable's folder, with a trailing "/"
     fotarium::Dialogs* dialogs = nullptr;     // nullptr: real Qt dialogs
@@ -57,21 +56,19 @@ struct MainFormSetup {
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Opens the catalogue and its design list; throws when the catalogue is
-    // missing or unusable, before any window is shown.
-    explicit TMainForm(const MainFormSetup& setup = {}, QWidget* parent = nullptr);
+    // The session must outlive the window.
+    explicit TMainForm(fotarium::CatalogueSession& session, const MainFormSetup& setup = {},
+                       QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Shared state of the window.
     QString ProgramFolder;
     QString IniFileName;
-    qint64 MaxRef = 0;
-    qint64 LastRef = 0;
     int LastFormWidth = 0;
     QString HelpText;
     fotarium::Settings settings;
 
-    fotarium::Dataset& Pix() const { return *pix_; }
+    fotarium::Dataset& Pix() const;
     fotarium::Dialogs& dialogs() const { return *dialogs_; }
 
     // Components, named as the window's design names them.
@@ -128,7 +125,6 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction *Copy1 = nullptr, *Delete1 = nullptr, *ag1 = nullptr;
 
-    fotarium::Slideshow* slideshow() const { return slideshow_; }
 
 public slots:
     // Lifecycle.
@@ -224,8 +220,6 @@ private:
     fotarium::GradientPanel* buildFooter(const char* name, QLabel*& tagged, const char* taggedName,
                                          QLabel*& records, const char* recordsName,
                                          std::initializer_list<FooterButton> buttons);
-    // Runs a step whose error must reach the log without ending the caller.
-    template <typename Step> bool guarded(Step step);
     void showCounts(int tagged, int records);
     // Adds a line to the log without showing it (for errors met while painting).
     void appendToLog(const QString& message);
@@ -241,8 +235,7 @@ private:
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
-    std::unique_ptr<fotarium::Database> database_;
-    std::unique_ptr<fotarium::Dataset> pix_;
+    fotarium::CatalogueSession& session_;
     std::unique_ptr<fotarium::Dialogs> ownDialogs_;
     std::unique_ptr<fotarium::SystemSeam> ownSystem_;
     fotarium::Dialogs* dialogs_ = nullptr;

@@ -1,10 +1,9 @@
 // The main window's controls and menus, as the window's design lays them out.
 #include "app/Main.h"
 
-#include "app/FotariumApplication.h"
-#include "catalogue/Database.h"
+#include "core/GuardedConnect.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
-#include "catalogue/ListQueries.h"
 #include "core/DataPaths.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
@@ -132,12 +131,11 @@ QString withTrailingSlash(QString folder)
 
 QString GetVersionText() { return versionText(programVersion()); }
 
-TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(parent), setup_(setup)
+TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWidget* parent)
+    : QMainWindow(parent), session_(session), setup_(setup)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" Quillmark Fotarium"));
-    if (setup_.databaseFile.isEmpty())
-        setup_.databaseFile = databaseFileName();
     if (setup_.iniFileName.isEmpty())
         setup_.iniFileName = settingsFileName();
     if (setup_.programFolder.isEmpty())
@@ -149,15 +147,6 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(
         ownSystem_ = std::make_unique<QtSystemSeam>();
     system_ = setup_.system ? setup_.system : ownSystem_.get();
 
-    // The connection and the first list (by Name) open as the window is made; a
-    // failure here ends the start before anything is shown.
-    database_ = std::make_unique<Database>(setup_.databaseFile);
-    pix_ = std::make_unique<Dataset>(*database_);
-    pix_->BeforePost = [this](Dataset&) { PixBeforePost(); };
-    pix_->SetSql(ListQuery::Design);
-    pix_->SetIndexFieldNames(QStringLiteral("Ref;Name"));
-    pix_->Open();
-
     buildLayout();
     buildMenus();
     connectCommands();
@@ -167,14 +156,12 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(
 TMainForm::~TMainForm()
 {
     // Errors after the window has gone must not reach its handler.
-    if (auto* application = qobject_cast<FotariumApplication*>(QCoreApplication::instance()))
-        application->setErrorHandler({});
-    // The pages, grids and models hold on to the dataset: they go before it does.
-    delete PageControl;
-    delete viewModel_;
-    delete searchModel_;
-    delete slideshow_;
+    setErrorHandler({});
+    // The session goes on after the window: its posts no longer reach this window.
+    Pix().BeforePost = {};
 }
+
+Dataset& TMainForm::Pix() const { return session_.Pix(); }
 
 ShapeButton* TMainForm::footerButton(const char* name, const QString& caption, const QString& hint)
 {
@@ -225,7 +212,7 @@ void TMainForm::buildLayout()
     PageControl->setObjectName(QStringLiteral("PageControl"));
     setCentralWidget(PageControl);
 
-    delegate_ = new PixGridDelegate(*pix_, settings, [this](const QString& message) {
+    delegate_ = new PixGridDelegate(Pix(), settings, [this](const QString& message) {
         // Painting goes on with the default colour; the log keeps the reason.
         appendToLog(message);
     }, this);
@@ -292,7 +279,7 @@ void TMainForm::buildViewPage()
     Panel2->resize(204, 572);
     auto* gridPanel = new QVBoxLayout(Panel2);
     gridPanel->setContentsMargins(1, 1, 1, 1);
-    viewModel_ = new PixTableModel(*pix_, fieldsOf(viewColumns), this);
+    viewModel_ = new PixTableModel(Pix(), fieldsOf(viewColumns), this);
     PixGrid1 = new CatalogueGrid(viewModel_);
     PixGrid1->setObjectName(QStringLiteral("PixGrid1"));
     PixGrid1->setItemDelegate(delegate_);
@@ -361,7 +348,7 @@ void TMainForm::buildSearchPage()
 
     auto* body = new QHBoxLayout;
     body->setSpacing(0);
-    searchModel_ = new PixTableModel(*pix_, fieldsOf(searchColumns), this);
+    searchModel_ = new PixTableModel(Pix(), fieldsOf(searchColumns), this);
     PixGrid = new CatalogueGrid(searchModel_);
     PixGrid->setObjectName(QStringLiteral("PixGrid"));
     PixGrid->setItemDelegate(delegate_);

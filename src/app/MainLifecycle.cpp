@@ -4,9 +4,10 @@
 
 #include "app/ColumnScaling.h"
 #include "app/ExceptionLog.h"
-#include "app/FotariumApplication.h"
+#include "core/GuardedConnect.h"
 #include "app/SettingsFile.h"
 #include "catalogue/CatalogueCommands.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
 #include "toolkit/Dialogs.h"
@@ -28,64 +29,56 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace fotarium;
 
-template <typename Step> bool TMainForm::guarded(Step step)
-{
-    try {
-        step();
-        return true;
-    } catch (...) {
-        LogException(std::current_exception());
-        return false;
-    }
-}
-
 void TMainForm::connectCommands()
 {
-    slideshow_ = new Slideshow(*pix_, [this] { PixGridDblClick(); }, [this] { return LastRef; }, this);
+    slideshow_ = new Slideshow(Pix(), [this] { PixGridDblClick(); }, [this] { return session_.LastRef; }, this);
+    // Not guarded: a key that cannot be assigned must end the post that asked for it.
+    Pix().BeforePost = [this](Dataset&) { PixBeforePost(); };
+    connectGuarded(slideshow_->TimerNext(), &QTimer::timeout, this, &TMainForm::TimerNextTimer);
+    connectGuarded(slideshow_->TimerBack(), &QTimer::timeout, this, &TMainForm::TimerBackTimer);
 
     for (auto* button : {ClrBtn2, ClrBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::ClrBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::ClrBtnClick);
     for (auto* button : {ClearBtn2, ClearBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::ClearBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::ClearBtnClick);
     for (auto* button : {RemTagsBtn2, RemBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::RemBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::RemBtnClick);
     for (auto* button : {SameBtn2, SameBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::SameBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::SameBtnClick);
     for (auto* button : {TaggedBtn2, TaggedBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::TaggedBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::TaggedBtnClick);
     for (auto* button : {AllBtn2, AllBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::AllBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::AllBtnClick);
     for (auto* button : {DeleteBtn2, DeleteBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::DeleteBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::DeleteBtnClick);
     for (auto* button : {DelTagBtn2, DelTagBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::DelTagBtnClick);
-    connect(AddBtn, &QAbstractButton::clicked, this, &TMainForm::AddBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::DelTagBtnClick);
+    connectGuarded(AddBtn, &QAbstractButton::clicked, this, &TMainForm::AddBtnClick);
     for (QLabel* label : {Label2, Label4, EdNo, EdCnt})
         label->installEventFilter(this);
 
     for (auto* navigator : {Navigator1, DBNavigator1})
-        connect(navigator, &RecordNavigator::clicked, this, [this](RecordNavigator::Button which) {
-            navigate(which);
-        });
-    connect(Elapsed, &QLineEdit::textChanged, this, &TMainForm::ElapsedChange);
-    connect(FMask, &QComboBox::editTextChanged, this, &TMainForm::FMaskChange);
-    connect(ShellFolder, &ShellFolder::selectionChanged, this, &TMainForm::SHTChange);
+        connectGuarded(navigator, &RecordNavigator::clicked, this, &TMainForm::navigate);
+    connectGuarded(Elapsed, &QLineEdit::textChanged, this, &TMainForm::ElapsedChange);
+    connectGuarded(FMask, &QComboBox::editTextChanged, this, &TMainForm::FMaskChange);
+    connectGuarded(ShellFolder, &ShellFolder::selectionChanged, this, &TMainForm::SHTChange);
 
-    connect(Pic, &PictureView::clicked, this, &TMainForm::Stop1Click);
-    connect(Pic, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { showPopup(Pic, at); });
+    connectGuarded(Pic, &PictureView::clicked, this, &TMainForm::Stop1Click);
+    connectGuarded(Pic, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { showPopup(Pic, at); });
     for (CatalogueGrid* grid : {PixGrid1, PixGrid}) {
-        connect(grid, &CatalogueGrid::dblClick, this, &TMainForm::PixGridDblClick);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [this, grid](const QPoint& at) { showPopup(grid, at); });
+        connectGuarded(grid, &CatalogueGrid::dblClick, this, &TMainForm::PixGridDblClick);
+        connectGuarded(grid, &QWidget::customContextMenuRequested, this,
+                       [this, grid](const QPoint& at) { showPopup(grid, at); });
     }
-    connect(PixGrid, &CatalogueGrid::colExit, this, &TMainForm::PixGridColExit);
-    connect(PixGrid, &CatalogueGrid::colEnter, this, &TMainForm::PixGridColEnter);
-    connect(PixGrid, &CatalogueGrid::titleClick, this, &TMainForm::PixGridTitleClick);
+    connectGuarded(PixGrid, &CatalogueGrid::colExit, this, &TMainForm::PixGridColExit);
+    connectGuarded(PixGrid, &CatalogueGrid::colEnter, this, &TMainForm::PixGridColEnter);
+    connectGuarded(PixGrid, &CatalogueGrid::titleClick, this, &TMainForm::PixGridTitleClick);
 
     const std::pair<QAction*, void (TMainForm::*)()> menu[] = {
         {FileFolder1, &TMainForm::FileFolder1Click}, {UpDate1, &TMainForm::UpDate1Click},
@@ -104,7 +97,7 @@ void TMainForm::connectCommands()
         {Delete1, &TMainForm::Delete1Click},         {ag1, &TMainForm::AutoTagBtnClick},
     };
     for (const auto& [action, handler] : menu)
-        connect(action, &QAction::triggered, this, handler);
+        connectGuarded(action, &QAction::triggered, this, handler);
 }
 
 void TMainForm::showPopup(QWidget* source, const QPoint& position)
@@ -144,9 +137,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::FormCreate()
 {
-    if (auto* application = qobject_cast<FotariumApplication*>(QCoreApplication::instance()))
-        application->setErrorHandler([this](const std::exception_ptr& error) { LogException(error); });
-    guarded([this] {
+    setErrorHandler([this](const std::exception_ptr& error) { LogException(error); });
+    runGuarded([this] {
         IniFileName = setup_.iniFileName;
         LoadSettings();
         ProgramFolder = setup_.programFolder;
@@ -156,13 +148,11 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    guarded([this] {
+    runGuarded([this] {
         FindMaxRef();
         LastFormWidth = width();
-        Dataset& pix = Pix();
-        pix.Last();
-        LastRef = pix.RecordCount() > 0 ? pix.field(Field::Ref).AsInteger() : 0;
-        openList(pix, ListQuery::AllRecords);
+        session_.findLastRef();
+        openList(Pix(), ListQuery::AllRecords);
         EdDir->setText(settings.FolderStr);
         if (settings.FolderStr.isEmpty())
             settings.FolderStr = QStringLiteral("/");
@@ -172,7 +162,7 @@ void TMainForm::FormShow()
 
 void TMainForm::FormActivate()
 {
-    guarded([this] {
+    runGuarded([this] {
         PageControl->setCurrentWidget(TabView);
         settings.DateFormat = normalisedDateFormat(settings.DateFormat);
         ShellFolder->setPath(settings.FolderStr);
@@ -213,8 +203,8 @@ void TMainForm::FormResize()
 void TMainForm::FormClose()
 {
     // The window closes even when the settings cannot be saved; the error is logged.
-    guarded([this] { SaveSettings(); });
-    guarded([this] {
+    runGuarded([this] { SaveSettings(); });
+    runGuarded([this] {
         Stop1Click();
         if (Pix().State() == DatasetState::Edit)
             Pix().Post();

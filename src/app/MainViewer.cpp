@@ -77,15 +77,15 @@ void TMainForm::Copy1Click()
     }
 }
 
-void TMainForm::Fwd1Click() { slideshow_->Fwd1Click(Elapsed->text()); }
+void TMainForm::Fwd1Click() { slideshow_->start(Slideshow::Direction::Forward, Elapsed->text()); }
 
-void TMainForm::RevClick() { slideshow_->RevClick(Elapsed->text()); }
+void TMainForm::RevClick() { slideshow_->start(Slideshow::Direction::Backward, Elapsed->text()); }
 
-void TMainForm::Stop1Click() { slideshow_->Stop1Click(); }
+void TMainForm::Stop1Click() { slideshow_->stop(); }
 
-void TMainForm::TimerNextTimer() { slideshow_->TimerNextTimer(); }
+void TMainForm::TimerNextTimer() { slideshow_->step(Slideshow::Direction::Forward); }
 
-void TMainForm::TimerBackTimer() { slideshow_->TimerBackTimer(); }
+void TMainForm::TimerBackTimer() { slideshow_->step(Slideshow::Direction::Backward); }
 
 void TMainForm::ElapsedChange()
 {

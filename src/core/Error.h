@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace fotarium {
@@ -11,5 +12,11 @@ public:
     explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// The error's own message, and the message of the innermost nested error
+// (std::throw_with_nested) that has one. An error that is no std::exception
+// reads as "Unknown exception".
+QString errorMessage(const std::exception_ptr& error);
+QString innermostMessage(const std::exception_ptr& error);
 
 } // namespace fotarium

@@ -1,10 +1,11 @@
 #include "help/Messg.h"
 
+#include "core/GuardedConnect.h"
+#include "core/Settings.h"
 #include "help/HelpPrintout.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
-#include "core/Settings.h"
 #include "toolkit/ShapeButton.h"
 #include "toolkit/TwinklingLabel.h"
 
@@ -90,9 +91,9 @@ TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QStr
     // Watched only now that every control exists.
     HeadPanel->installEventFilter(this);
     HMsg->viewport()->installEventFilter(this);
-    connect(CopyBtn, &QAbstractButton::clicked, this, &TMsgForm::CopyBtnClick);
-    connect(PrintBtn, &QAbstractButton::clicked, this, &TMsgForm::PrintBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, &TMsgForm::CloseBtnClick);
+    connectGuarded(CopyBtn, &QAbstractButton::clicked, this, &TMsgForm::CopyBtnClick);
+    connectGuarded(PrintBtn, &QAbstractButton::clicked, this, &TMsgForm::PrintBtnClick);
+    connectGuarded(CloseBtn, &QPushButton::clicked, this, &TMsgForm::CloseBtnClick);
 
     resize(designWidth, designHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -15,7 +15,7 @@ PicturePrintout::PicturePrintout(const Settings& settings, const QString& resour
     RptPix.onBeforePrint = [this](ReportComponent& component) { RptPixBeforePrint(component); };
 }
 
-void PicturePrintout::Print2Click(bool pictureOnDisplay, const QString& header1Caption)
+void PicturePrintout::print(bool pictureOnDisplay, const QString& pictureFile)
 {
     if (!pictureOnDisplay) {
         dialogs_.notice(QStringLiteral("No Picture to Display !"));
@@ -28,7 +28,7 @@ void PicturePrintout::Print2Click(bool pictureOnDisplay, const QString& header1C
     RptPix.band(QStringLiteral("PageFooter"));
     // Read from the file again, never taken from the screen, and decoded once
     // for the whole layout.
-    picture_ = decodePicture(header1Caption);
+    picture_ = decodePicture(pictureFile);
     showPreview(RptPix, dialogs_);
 }
 

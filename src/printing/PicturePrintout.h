@@ -17,12 +17,12 @@ public:
     // resourceFolder ends with "/"; the settings are read at each print.
     PicturePrintout(const Settings& settings, const QString& resourceFolder, Dialogs& dialogs);
 
-    // Print: "No Picture to Display !" when no picture is on display; otherwise
-    // reads the layout afresh, decodes the picture file that Header1's caption
-    // names, and shows the page. Throws Error, before any preview opens, when
+    // "No Picture to Display !" when no picture is on display; otherwise reads
+    // the layout afresh, decodes the picture file (the one Header1's caption
+    // names), and shows the page. Throws Error, before any preview opens, when
     // the layout is missing or lacks "Pic" or "PageFooter", or the picture
     // cannot be decoded.
-    void Print2Click(bool pictureOnDisplay, const QString& header1Caption);
+    void print(bool pictureOnDisplay, const QString& pictureFile);
 
     // The report's events.
     void RptPixPreview();

@@ -1,5 +1,6 @@
 #include "viewer/CatalogueGrid.h"
 
+#include "core/GuardedConnect.h"
 #include "viewer/PixTableModel.h"
 
 #include <QHeaderView>
@@ -27,7 +28,7 @@ CatalogueGrid::CatalogueGrid(PixTableModel* model, QWidget* parent) : QTableView
     disconnect(titles, SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
     disconnect(titles, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
     titles->viewport()->installEventFilter(this);
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) {
+    connectGuarded(titles, &QHeaderView::sectionClicked, this, [this](int section) {
         if (titleButton_ == Qt::LeftButton)
             emit titleClick(section);
     });
@@ -39,9 +40,9 @@ CatalogueGrid::CatalogueGrid(PixTableModel* model, QWidget* parent) : QTableView
     indicator->setDefaultAlignment(Qt::AlignCenter);
     indicator->setSectionsClickable(false);
 
-    connect(model_, &PixTableModel::currentRowChanged, this, &CatalogueGrid::followDataset);
-    connect(model_, &QAbstractItemModel::modelReset, this,
-            [this] { followDataset(model_->dataset().currentRow()); });
+    connectGuarded(model_, &PixTableModel::currentRowChanged, this, &CatalogueGrid::followDataset);
+    connectGuarded(model_, &QAbstractItemModel::modelReset, this,
+                   [this] { followDataset(model_->dataset().currentRow()); });
     followDataset(model_->dataset().currentRow());
 }
 

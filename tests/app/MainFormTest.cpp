@@ -2,6 +2,7 @@
 // column events and colours, the colour commands, and a whole import.
 #include "app/Main.h"
 
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "support/TempCatalogue.h"
 #include "toolkit/ColourText.h"
@@ -17,11 +18,13 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -43,8 +46,10 @@ protected:
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(ini);
         }
-        form = std::make_unique<TMainForm>(
-            MainFormSetup{catalogue->fileName(), iniFileName(), programFolder(), &dialogs, &system});
+        form.reset();
+        session = std::make_unique<CatalogueSession>(catalogue->fileName());
+        form = std::make_unique<TMainForm>(*session,
+                                           MainFormSetup{iniFileName(), programFolder(), &dialogs, &system});
         form->show();
         // The first activation is queued behind the show.
         QCoreApplication::processEvents();
@@ -66,6 +71,7 @@ protected:
     ScriptedDialogs dialogs;
     ScriptedSystemSeam system;
     std::unique_ptr<test::TempCatalogue> catalogue;
+    std::unique_ptr<CatalogueSession> session; // outlives the window, as in the program
     std::unique_ptr<TMainForm> form;
 };
 
@@ -93,8 +99,8 @@ TEST_F(MainFormTest, NewUserStartsWithDefaultsOnTheViewPage)
     EXPECT_EQ(form->settings.ElapseStr, defaults.ElapseStr);
     EXPECT_EQ(form->settings.Grad3Str, defaults.Grad3Str);
     EXPECT_EQ(form->settings.FolderStr, "/");
-    EXPECT_EQ(form->MaxRef, 0);
-    EXPECT_EQ(form->LastRef, 0);
+    EXPECT_EQ(session->MaxRef, 0);
+    EXPECT_EQ(session->LastRef, 0);
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabView);
     for (QLabel* count : {form->Label2, form->Label4, form->EdNo, form->EdCnt})
         EXPECT_TRUE(count->text().isEmpty()) << count->objectName().toStdString();
@@ -110,8 +116,8 @@ TEST_F(MainFormTest, StartShowsTheFirstPictureInNameOrderAndTheCounts)
     catalogue = std::make_unique<test::TempCatalogue>();
     const QString first = picture("a.jpg", {400, 300});
     start({row(7, "b.jpg", pics(), "2001-01-01", "y"), row(3, "a.jpg", pics(), "2002-01-01")});
-    EXPECT_EQ(form->MaxRef, 7);
-    EXPECT_EQ(form->LastRef, 7); // b.jpg is last by Name
+    EXPECT_EQ(session->MaxRef, 7);
+    EXPECT_EQ(session->LastRef, 7); // b.jpg is last by Name
     EXPECT_EQ(form->Header1->caption(), first);
     EXPECT_TRUE(form->Pic->hasPicture());
     EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
@@ -239,6 +245,26 @@ TEST_F(MainFormTest, TheGridPaintsAlternateRowsAndTheCurrentRow)
     }
 }
 
+TEST_F(MainFormTest, TimerTicksStepTheShow)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    picture("a.jpg");
+    const QString second = picture("b.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")});
+    form->Pix().First();
+    form->Fwd1->trigger();
+    auto* timerNext = form->findChild<QTimer*>("TimerNext");
+    ASSERT_NE(timerNext, nullptr);
+    timerNext->setInterval(1); // not two seconds of waiting
+    QEventLoop loop;
+    // Queued, so the window's own connection has run when the loop ends.
+    QObject::connect(timerNext, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "no tick";
+    EXPECT_EQ(form->Header1->caption(), second);
+    form->Stop1->trigger();
+}
+
 TEST_F(MainFormTest, DeleteWithAnEmptyCatalogueAsksNothing)
 {
     start();
@@ -279,7 +305,8 @@ TEST(MainFormStart, WithoutACatalogueNothingIsCreated)
     const QString missing = dir.path() + "none/Fotarium.db";
     ScriptedDialogs dialogs;
     try {
-        TMainForm form(MainFormSetup{missing, dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr});
+        CatalogueSession session(missing);
+        TMainForm form(session, MainFormSetup{dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr});
         FAIL() << "the window opened without a catalogue";
     } catch (const std::exception& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(missing));
