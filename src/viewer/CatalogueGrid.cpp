@@ -85,7 +85,9 @@ void CatalogueGrid::currentChanged(const QModelIndex& current, const QModelIndex
 {
     QTableView::currentChanged(current, previous);
     viewport()->update();
-    if (following_ || !current.isValid())
+    // The dataset's record stays authoritative while rows change: it tells
+    // the grid where to go once they have.
+    if (following_ || model_->reshaping() || !current.isValid())
         return;
     // The record moves first, the column second.
     if (current.row() != model_->dataset().currentRow())

@@ -6,6 +6,8 @@
 #include "support/TempCatalogue.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
+#include "toolkit/RecordNavigator.h"
+#include "toolkit/ShapeButton.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSystemSeam.h"
 #include "viewer/CatalogueGrid.h"
@@ -22,6 +24,9 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +241,110 @@ TEST_F(MainFormTest, TheGridPaintsAlternateRowsAndTheCurrentRow)
         const QRect cell = grid->visualRect(grid->model()->index(r, 1));
         const QPoint at = grid->viewport()->mapTo(grid, cell.topRight() + QPoint(-3, cell.height() / 2));
         EXPECT_EQ(shot.pixelColor(at), expected[r]) << "row " << r + 1;
+    }
+}
+
+// Seven records a..g in one folder (by default one that is gone), b, d and f
+// tagged. By Name they list a..g; by Tag the untagged come first: a c e g b d f.
+std::vector<FixtureRow> sevenRecords(const QString& path = "/gone/")
+{
+    std::vector<FixtureRow> rows;
+    for (int i = 0; i < 7; ++i) {
+        const QString name = QChar('a' + i) + QStringLiteral(".jpg");
+        rows.push_back(row(i + 1, name, path, QStringLiteral("2001-01-0%1").arg(i + 1),
+                           i % 2 == 1 ? QStringLiteral("y") : QString()));
+    }
+    return rows;
+}
+
+TEST_F(MainFormTest, RemovingARecordMakesTheFollowingOneCurrentWithTheGridsOnScreen)
+{
+    enum class At { First, Middle, Last };
+    struct Case {
+        const char* sort;
+        At at;
+        const char* removed;
+        const char* current; // the record current afterwards
+        bool bof, eof;
+    };
+    const Case cases[] = {
+        {"Name", At::First, "a.jpg", "b.jpg", true, false},
+        {"Name", At::Middle, "d.jpg", "e.jpg", false, false},
+        {"Name", At::Last, "g.jpg", "f.jpg", false, true},
+        {"Tag", At::First, "a.jpg", "c.jpg", true, false},
+        {"Tag", At::Middle, "g.jpg", "b.jpg", false, false},
+        {"Tag", At::Last, "f.jpg", "d.jpg", false, true},
+    };
+    // The navigators' Delete (OK) and the missing file's question (Yes).
+    const std::pair<const char*, std::function<void(TMainForm&)>> removals[] = {
+        {"navigator", [](TMainForm& f) { f.Navigator1->button(RecordNavigator::Delete)->click(); }},
+        {"search navigator", [](TMainForm& f) { f.DBNavigator1->button(RecordNavigator::Delete)->click(); }},
+        {"missing file", [](TMainForm& f) { f.PixGridDblClick(); }},
+    };
+    for (QWidget* (*page)(TMainForm&) : {+[](TMainForm& f) { return f.TabView; },
+                                         +[](TMainForm& f) { return f.TabSearch; }}) {
+        for (const auto& [how, remove] : removals) {
+            for (const Case& c : cases) {
+                form.reset();
+                catalogue.reset();
+                start(sevenRecords());
+                form->PageControl->setCurrentWidget(page(*form));
+                Dataset& pix = form->Pix();
+                pix.SetIndexFieldNames(QLatin1String(c.sort));
+                if (c.at == At::First)
+                    pix.First();
+                else if (c.at == At::Last)
+                    pix.Last();
+                else
+                    pix.moveTo(3);
+                ASSERT_EQ(pix.field(Field::Name).AsString(), c.removed);
+                dialogs.answers = {true};
+                remove(*form);
+                const std::string label = std::string(how) + " on " + page(*form)->objectName().toStdString()
+                    + ", " + c.sort + ", removing " + c.removed;
+                EXPECT_EQ(pix.RecordCount(), 6) << label;
+                EXPECT_EQ(pix.field(Field::Name).AsString(), c.current) << label;
+                EXPECT_EQ(pix.Bof(), c.bof) << label;
+                EXPECT_EQ(pix.Eof(), c.eof) << label;
+                for (CatalogueGrid* grid : {form->PixGrid1, form->PixGrid})
+                    EXPECT_EQ(grid->currentIndex().row(), pix.currentRow()) << label;
+            }
+        }
+    }
+}
+
+TEST_F(MainFormTest, TheListCommandsRemoveWhatTheyNameAndCountWithTheGridsOnScreen)
+{
+    struct Case {
+        const char* command;
+        std::function<void(TMainForm&)> run;
+        const char* left; // the names left, by Name
+    };
+    const Case cases[] = {
+        {"Delete", [](TMainForm& f) { f.DeleteBtn->click(); }, "a.jpg b.jpg c.jpg e.jpg f.jpg g.jpg"},
+        {"Clr Tag", [](TMainForm& f) { f.ClrBtn->click(); }, "a.jpg c.jpg e.jpg g.jpg"},
+        {"Del Tag", [](TMainForm& f) { f.DelTagBtn->click(); }, "a.jpg c.jpg e.jpg g.jpg"},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        catalogue = std::make_unique<test::TempCatalogue>();
+        for (char name = 'a'; name <= 'g'; ++name)
+            catalogue->dir().write(QStringLiteral("pics/%1.jpg").arg(name), "picture");
+        start(sevenRecords(pics()));
+        form->PageControl->setCurrentWidget(form->TabSearch);
+        Dataset& pix = form->Pix();
+        pix.moveTo(3);
+        dialogs.answers = {true};
+        c.run(*form);
+        QStringList names;
+        for (int r = 0; r < pix.RecordCount(); ++r)
+            names << pix.textAt(r, Field::Name);
+        EXPECT_EQ(names.join(' '), c.left) << c.command;
+        // The count walked the list: its last record is current, in both grids too.
+        EXPECT_EQ(pix.currentRow(), pix.RecordCount() - 1) << c.command;
+        EXPECT_TRUE(pix.Eof()) << c.command;
+        for (CatalogueGrid* grid : {form->PixGrid1, form->PixGrid})
+            EXPECT_EQ(grid->currentIndex().row(), pix.currentRow()) << c.command;
     }
 }
 
