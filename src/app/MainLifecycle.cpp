@@ -18,6 +18,7 @@
 #include "viewer/PictureView.h"
 #include "viewer/Slideshow.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -110,7 +111,9 @@ void TMainForm::connectCommands()
 void TMainForm::showPopup(QWidget* source, const QPoint& position)
 {
     popupSource_ = source;
-    PopupMenu1->popup(source->mapToGlobal(position));
+    // A grid tells where it was clicked in its viewport, below the titles.
+    const auto* area = qobject_cast<QAbstractScrollArea*>(source);
+    PopupMenu1->popup((area ? area->viewport() : source)->mapToGlobal(position));
 }
 
 void TMainForm::navigate(int button)

@@ -22,8 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -204,6 +207,34 @@ TEST_F(MainFormTest, ATitleClickSortsByTheCurrentColumnAndKeepsTheRecord)
     EXPECT_EQ(pix.IndexFieldNames(), "DateTime");
     EXPECT_EQ(pix.field(Field::Ref).AsInteger(), 1);
     EXPECT_EQ(pix.RecNo(), 2);
+}
+
+TEST_F(MainFormTest, ARightClickOpensThePopupAndMovesNothing)
+{
+    start({row(1, "a.jpg", "/p/", "2001-01-01"), row(2, "b.jpg", "/q/", "2002-01-01"),
+           row(3, "c.jpg", "/r/", "2003-01-01")});
+    Dataset& pix = form->Pix();
+    for (QWidget* page : {form->TabView, form->TabSearch}) {
+        form->PageControl->setCurrentWidget(page);
+        CatalogueGrid* grid = page == form->TabView ? form->PixGrid1 : form->PixGrid;
+        pix.First();
+        const QString caption = form->Header1->caption();
+        QSignalSpy columnEvents(grid, &CatalogueGrid::colEnter);
+        const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell.center());
+        // A real right click also brings the menu request; QTest's does not.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(grid->viewport(), &menu);
+        const std::string name = grid->objectName().toStdString();
+        EXPECT_TRUE(form->PopupMenu1->isVisible()) << name;
+        form->PopupMenu1->hide();
+        EXPECT_EQ(pix.currentRow(), 0) << name;
+        EXPECT_TRUE(pix.Bof()) << name;
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 0)) << name;
+        EXPECT_EQ(grid->currentColumn(), 0) << name;
+        EXPECT_EQ(columnEvents.count(), 0) << name;
+        EXPECT_EQ(form->Header1->caption(), caption) << name;
+    }
 }
 
 TEST_F(MainFormTest, GridAlternateCancelledStillWarnsAndKeepsTheSetting)
