@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
@@ -251,6 +252,9 @@ void TMainForm::LoadSettings()
 {
     loadSettingsFile(IniFileName, settings, dialogs());
     Elapsed->setText(settings.ElapseStr);
+    // Showing the setting is no change of it: only the user's pick or typing
+    // runs FMaskChange, which would store -1 for a position outside the list.
+    const QSignalBlocker quiet(FMask);
     FMask->setCurrentIndex(maskEntryIndex(settings.Mask, FMask->count()));
 }
 

@@ -175,6 +175,29 @@ TEST_F(MainFormTest, ABadMaskIsLoggedAndTheRestOfTheStartGoesOn)
     EXPECT_TRUE(log.readAll().endsWith(":'abc' is not a valid integer value\r\n"));
 }
 
+TEST_F(MainFormTest, AMaskOutsideTheListComesBackAsItWasAndAPickChangesIt)
+{
+    const auto savedMask = [this] {
+        QFile file(iniFileName());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray& line : lines)
+            if (line.startsWith("Mask="))
+                return QString::fromUtf8(line.mid(5).trimmed());
+        return QString();
+    };
+    start({}, "[Detail]\r\nMask=5\r\n");
+    EXPECT_EQ(form->FMask->currentIndex(), -1);
+    form->close();
+    EXPECT_EQ(savedMask(), "5");
+
+    form.reset();
+    start();
+    form->FMask->setCurrentIndex(0); // the user picks "*.JPG"
+    form->close();
+    EXPECT_EQ(savedMask(), "0");
+}
+
 TEST_F(MainFormTest, ColumnChangesMoveTheMarkAndNameTheCurrentFile)
 {
     start({row(1, "a.jpg", "/p/", "2001-01-01"), row(2, "b.jpg", "/q/", "2002-01-01")});
