@@ -236,6 +236,8 @@ private:
     void showPopup(QWidget* source, const QPoint& position);
     void chooseColour(QString& setting, bool needsRestart);
     void showHelp(const QString& text);
+    // Centres the window's frame in the screen's available area.
+    void centreOnScreen();
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
@@ -251,6 +253,7 @@ private:
     fotarium::PixGridDelegate* delegate_ = nullptr;
     fotarium::Slideshow* slideshow_ = nullptr;
     bool shown_ = false;
+    QSize centredFrame_; // the outer size the window was last centred for
     QString shownFile_; // the file the picture on display was decoded from
 };
 

@@ -6,6 +6,7 @@
 #include "app/ExceptionLog.h"
 #include "app/FotariumApplication.h"
 #include "app/SettingsFile.h"
+#include "app/WindowPlacement.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
@@ -27,10 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QWindow>
 
 using namespace fotarium;
 
@@ -138,6 +141,13 @@ void TMainForm::navigate(int button)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        // Mapped: the outer size is known now, frame included.
+        windowHandle()->removeEventFilter(this);
+        if (frameGeometry().size() != centredFrame_)
+            centreOnScreen();
+        LastFormWidth = frameGeometry().width();
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && (watched == Label2 || watched == Label4 || watched == EdNo || watched == EdCnt)) {
         EdCntClick();
@@ -162,7 +172,7 @@ void TMainForm::FormShow()
 {
     guarded([this] {
         FindMaxRef();
-        LastFormWidth = width();
+        LastFormWidth = frameGeometry().width();
         Dataset& pix = Pix();
         pix.Last();
         LastRef = pix.RecordCount() > 0 ? pix.field(Field::Ref).AsInteger() : 0;
@@ -197,7 +207,7 @@ void TMainForm::FormActivate()
 
 void TMainForm::FormResize()
 {
-    const int formWidth = width();
+    const int formWidth = frameGeometry().width();
     if (LastFormWidth != 0) {
         for (int column = 0; column < PixGrid->model()->columnCount(); ++column)
             PixGrid->setColumnWidth(column,
@@ -231,9 +241,18 @@ void TMainForm::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
+    centreOnScreen();
+    // The window manager adds its frame only when it maps the window.
+    windowHandle()->installEventFilter(this);
     FormShow();
     // The first activation follows once the window is on screen.
     QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::centreOnScreen()
+{
+    centredFrame_ = frameGeometry().size();
+    move(centredFramePosition(centredFrame_, screen()->availableGeometry()));
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

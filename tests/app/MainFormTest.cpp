@@ -1,6 +1,7 @@
 // The main window as a user meets it: start, activation, resize, the grids'
 // column events and colours, the colour commands, and a whole import.
 #include "app/Main.h"
+#include "app/WindowPlacement.h"
 
 #include "catalogue/Dataset.h"
 #include "support/TempCatalogue.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -111,6 +113,8 @@ TEST_F(MainFormTest, NewUserStartsWithDefaultsOnTheViewPage)
     EXPECT_EQ(form->AutoSize1->text(), "AutoSize : Yes");
     EXPECT_EQ(form->Header1->startColour(), QColor(0, 0, 255));
     EXPECT_TRUE(dialogs.calls.empty());
+    const QRect frame = form->frameGeometry();
+    EXPECT_EQ(frame.topLeft(), centredFramePosition(frame.size(), form->screen()->availableGeometry()));
 }
 
 TEST_F(MainFormTest, StartShowsTheFirstPictureInNameOrderAndTheCounts)
@@ -143,8 +147,10 @@ TEST_F(MainFormTest, WideningTheWindowScalesTheSearchGridColumns)
     const int design[] = {36, 254, 261, 149, 56, 68};
     for (int column = 0; column < 6; ++column)
         form->PixGrid->setColumnWidth(column, design[column]);
+    // The widths follow the outer width, frame included.
     form->LastFormWidth = 1000;
-    form->resize(1500, form->height());
+    const int frame = form->frameGeometry().width() - form->width();
+    form->resize(1500 - frame, form->height());
     QCoreApplication::processEvents();
     const int widened[] = {54, 381, 392, 224, 84, 102};
     for (int column = 0; column < 6; ++column)
