@@ -24,6 +24,7 @@ class QListWidget;
 class QMenu;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 class QTreeView;
 
 namespace fotarium {
@@ -238,6 +239,7 @@ private:
     void showHelp(const QString& text);
     // Centres the window's frame in the screen's available area.
     void centreOnScreen();
+    void fitAfterResize();
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
@@ -254,6 +256,7 @@ private:
     fotarium::Slideshow* slideshow_ = nullptr;
     bool shown_ = false;
     QSize centredFrame_; // the outer size the window was last centred for
+    QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together
     QString shownFile_; // the file the picture on display was decoded from
 };
 

@@ -32,6 +32,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 
@@ -110,6 +111,11 @@ void TMainForm::connectCommands()
     };
     for (const auto& [action, handler] : menu)
         connect(action, &QAction::triggered, this, handler);
+
+    fitting_ = new QTimer(this);
+    fitting_->setSingleShot(true);
+    fitting_->setInterval(0);
+    connect(fitting_, &QTimer::timeout, this, &TMainForm::fitAfterResize);
 }
 
 void TMainForm::showPopup(QWidget* source, const QPoint& position)
@@ -213,6 +219,16 @@ void TMainForm::FormResize()
             PixGrid->setColumnWidth(column,
                                     scaledColumnWidth(PixGrid->columnWidth(column), formWidth, LastFormWidth));
     }
+    // Each fitting decodes the picture: the resize events that arrive together
+    // (dragging an edge sends many) get one, after the last of them. Before the
+    // first show there is none; the first activation shows the picture.
+    if (shown_)
+        fitting_->start();
+    LastFormWidth = formWidth;
+}
+
+void TMainForm::fitAfterResize()
+{
     // A picture that cannot be shown would otherwise raise a box at every step
     // of dragging the window's edge: the log keeps the reason, the picture on
     // display stays, and the widths go on following the window.
@@ -221,7 +237,6 @@ void TMainForm::FormResize()
     } catch (...) {
         appendToLog(errorMessage(std::current_exception()));
     }
-    LastFormWidth = formWidth;
 }
 
 void TMainForm::FormClose()

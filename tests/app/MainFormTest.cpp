@@ -44,6 +44,14 @@ class MainFormTest : public ::testing::Test {
 protected:
     void start(const std::vector<FixtureRow>& rows = {}, const QByteArray& ini = {})
     {
+        create(rows, ini);
+        form->show();
+        // The first activation is queued behind the show.
+        QCoreApplication::processEvents();
+    }
+
+    void create(const std::vector<FixtureRow>& rows = {}, const QByteArray& ini = {})
+    {
         if (catalogue)
             test::fillCatalogue(catalogue->fileName(), rows);
         else
@@ -55,9 +63,6 @@ protected:
         }
         form = std::make_unique<TMainForm>(
             MainFormSetup{catalogue->fileName(), iniFileName(), programFolder(), &dialogs, &system});
-        form->show();
-        // The first activation is queued behind the show.
-        QCoreApplication::processEvents();
     }
 
     QString iniFileName() const { return catalogue->dir().path() + "Fotarium.Ini"; }
@@ -131,6 +136,29 @@ TEST_F(MainFormTest, StartShowsTheFirstPictureInNameOrderAndTheCounts)
     EXPECT_EQ(form->EdCnt->text(), "2");
     // The count walked to the end: the last record is current.
     EXPECT_EQ(form->Pix().field(Field::Name).AsString(), "b.jpg");
+}
+
+TEST_F(MainFormTest, StartDecodesThePictureOnceAndResizesTogetherFitOnce)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    picture("a.jpg", {400, 300});
+    create({row(1, "a.jpg", pics(), "2001-01-01")});
+    QSignalSpy decodes(form->Pic, &PictureView::pictureChanged);
+    form->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(decodes.count(), 1);
+    EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
+
+    // Dragging an edge: the columns follow each step, the picture is fitted once.
+    const int column = form->PixGrid->columnWidth(1);
+    for (int step = 1; step <= 3; ++step)
+        form->resize(form->width() + 100, form->height() - 50);
+    EXPECT_GT(form->PixGrid->columnWidth(1), column);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(decodes.count(), 2);
+    EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
 }
 
 TEST_F(MainFormTest, AMissingFirstPictureShowsNothingAndNoCounts)
