@@ -33,8 +33,10 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 using namespace fotarium;
 
@@ -267,6 +269,7 @@ void TMainForm::buildViewPage()
     Elapsed->setAlignment(Qt::AlignCenter);
     Elapsed->setFont(arialFont(13, true));
     Elapsed->setFrame(false);
+    Elapsed->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid black; }"));
     setHint(Elapsed, QStringLiteral("SlideShow Transition Time\r\n(# of 30 Sec Intervals)\r\nMin = 2       ie     1 sec"));
     header->addWidget(Elapsed);
     page->addWidget(Header1);
@@ -286,7 +289,9 @@ void TMainForm::buildViewPage()
     Pic->setObjectName(QStringLiteral("Pic"));
     setHint(Pic, QStringLiteral("Click to Stop SlideShow\r\nRight Click for options"));
     Pic->setContextMenuPolicy(Qt::CustomContextMenu);
-    frame->addWidget(Pic);
+    // Its design size until the first fitting makes it fill the panel.
+    Pic->setFixedSize(640, 480);
+    frame->addWidget(Pic, 0, Qt::AlignLeft | Qt::AlignTop);
     Panel2 = new QWidget(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->resize(204, 572);
@@ -360,7 +365,9 @@ void TMainForm::buildSearchPage()
     page->addWidget(Header2);
 
     auto* body = new QHBoxLayout;
-    body->setSpacing(0);
+    // The gap and the footer's lower height below give the grid its design
+    // size, 865 x 574, beside the 311 of the tree.
+    body->setSpacing(4);
     searchModel_ = new PixTableModel(*pix_, fieldsOf(searchColumns), this);
     PixGrid = new CatalogueGrid(searchModel_);
     PixGrid->setObjectName(QStringLiteral("PixGrid"));
@@ -384,6 +391,7 @@ void TMainForm::buildSearchPage()
                            {&AllBtn, "AllBtn", "All", "Show All Records"},
                            {&DeleteBtn, "DeleteBtn", "Delete", "PERMENANTLY  Delete  CURRENT File  from  HDD"},
                            {&DelTagBtn, "DelTagBtn", "Del Tag  ", "PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"}});
+    Footer2->setFixedHeight(38);
     page->addWidget(Footer2);
 }
 
@@ -399,6 +407,21 @@ void TMainForm::buildMenus()
     auto top = [bar](const char* name, const QString& caption) {
         QAction* action = bar->addAction(caption);
         action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    // A menu bar shows an item's picture in place of its caption; these show both.
+    auto pictured = [this, bar](const char* name, const QString& caption, QStyle::StandardPixmap picture) {
+        auto* action = new QWidgetAction(bar);
+        action->setObjectName(QLatin1String(name));
+        action->setText(caption);
+        action->setIcon(style()->standardIcon(picture));
+        auto* button = new QToolButton;
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        action->setDefaultWidget(button);
+        bar->addAction(action);
         return action;
     };
 
@@ -435,12 +458,9 @@ void TMainForm::buildMenus()
 
     About1 = top("About1", QStringLiteral("About"));
     Blank1 = top("Blank1", QStringLiteral(" "));
-    Rev = top("Rev", QStringLiteral("Rev"));
-    Rev->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    Stop1 = top("Stop1", QStringLiteral("Stop"));
-    Stop1->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    Fwd1 = top("Fwd1", QStringLiteral("Fwd"));
-    Fwd1->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    Rev = pictured("Rev", QStringLiteral("Rev"), QStyle::SP_MediaSeekBackward);
+    Stop1 = pictured("Stop1", QStringLiteral("Stop"), QStyle::SP_MediaStop);
+    Fwd1 = pictured("Fwd1", QStringLiteral("Fwd"), QStyle::SP_MediaSeekForward);
     UpDate2 = top("UpDate2", QStringLiteral("UpDate"));
 
     PopupMenu1 = new QMenu(this);

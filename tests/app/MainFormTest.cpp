@@ -149,6 +149,8 @@ TEST_F(MainFormTest, StartDecodesThePictureOnceAndResizesTogetherFitOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(decodes.count(), 1);
     EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
+    // Fitted, the picture fills its panel inside the frame.
+    EXPECT_EQ(form->Pic->geometry(), form->ImagePanel->contentsRect().adjusted(1, 1, -1, -1));
 
     // Dragging an edge: the columns follow each step, the picture is fitted once.
     const int column = form->PixGrid->columnWidth(1);
@@ -159,6 +161,17 @@ TEST_F(MainFormTest, StartDecodesThePictureOnceAndResizesTogetherFitOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(decodes.count(), 2);
     EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
+}
+
+TEST_F(MainFormTest, TheDesignSizesHoldBeforeTheFirstFitting)
+{
+    start();
+    form->PageControl->setCurrentWidget(form->TabSearch);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Panel1->height(), 572);
+    EXPECT_EQ(form->Pic->size(), QSize(640, 480));
+    EXPECT_EQ(form->PixGrid->size(), QSize(865, 574));
+    EXPECT_EQ(form->PixGrid1->size(), QSize(202, 570));
 }
 
 TEST_F(MainFormTest, AMissingFirstPictureShowsNothingAndNoCounts)
