@@ -6,6 +6,7 @@
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
 #include "core/DataPaths.h"
+#include "toolkit/CaptionedMenuBar.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
 #include "toolkit/QtDialogs.h"
@@ -30,13 +31,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 using namespace fotarium;
 
@@ -74,6 +74,25 @@ protected:
             right->setGeometry(width() - right->width(), 0, right->width(), height());
         if (left)
             left->setGeometry(0, 0, left->width(), height());
+    }
+};
+
+// An edit box with a flat one-pixel border, not the style's sunken frame.
+class FlatEdit : public QLineEdit {
+public:
+    explicit FlatEdit(const QString& text) : QLineEdit(text)
+    {
+        setFrame(false);
+        setTextMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
 
@@ -219,6 +238,7 @@ GradientPanel* TMainForm::buildFooter(const char* name, QLabel*& tagged, const c
 
 void TMainForm::buildLayout()
 {
+    setMenuBar(new CaptionedMenuBar(this));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
@@ -263,13 +283,11 @@ void TMainForm::buildViewPage()
     Navigator1->setObjectName(QStringLiteral("Navigator1"));
     header->addWidget(Navigator1);
     header->addStretch();
-    Elapsed = new QLineEdit(QStringLiteral("2"));
+    Elapsed = new FlatEdit(QStringLiteral("2"));
     Elapsed->setObjectName(QStringLiteral("Elapsed"));
     Elapsed->setFixedSize(33, 24);
     Elapsed->setAlignment(Qt::AlignCenter);
     Elapsed->setFont(arialFont(13, true));
-    Elapsed->setFrame(false);
-    Elapsed->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid black; }"));
     setHint(Elapsed, QStringLiteral("SlideShow Transition Time\r\n(# of 30 Sec Intervals)\r\nMin = 2       ie     1 sec"));
     header->addWidget(Elapsed);
     page->addWidget(Header1);
@@ -409,21 +427,6 @@ void TMainForm::buildMenus()
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    // A menu bar shows an item's picture in place of its caption; these show both.
-    auto pictured = [this, bar](const char* name, const QString& caption, QStyle::StandardPixmap picture) {
-        auto* action = new QWidgetAction(bar);
-        action->setObjectName(QLatin1String(name));
-        action->setText(caption);
-        action->setIcon(style()->standardIcon(picture));
-        auto* button = new QToolButton;
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        action->setDefaultWidget(button);
-        bar->addAction(action);
-        return action;
-    };
 
     QMenu* file = bar->addMenu(QStringLiteral("File"));
     FileFolder1 = item(file, "FileFolder1", QStringLiteral("File Folder"));
@@ -458,9 +461,12 @@ void TMainForm::buildMenus()
 
     About1 = top("About1", QStringLiteral("About"));
     Blank1 = top("Blank1", QStringLiteral(" "));
-    Rev = pictured("Rev", QStringLiteral("Rev"), QStyle::SP_MediaSeekBackward);
-    Stop1 = pictured("Stop1", QStringLiteral("Stop"), QStyle::SP_MediaStop);
-    Fwd1 = pictured("Fwd1", QStringLiteral("Fwd"), QStyle::SP_MediaSeekForward);
+    Rev = top("Rev", QStringLiteral("Rev"));
+    Rev->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    Stop1 = top("Stop1", QStringLiteral("Stop"));
+    Stop1->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    Fwd1 = top("Fwd1", QStringLiteral("Fwd"));
+    Fwd1->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
     UpDate2 = top("UpDate2", QStringLiteral("UpDate"));
 
     PopupMenu1 = new QMenu(this);
