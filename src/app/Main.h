@@ -255,7 +255,7 @@ private:
     fotarium::PixGridDelegate* delegate_ = nullptr;
     fotarium::Slideshow* slideshow_ = nullptr;
     bool shown_ = false;
-    QSize centredFrame_; // the outer size the window was last centred for
+    QSize centredFrameMargins_; // what the frame added to the size the window was centred with
     QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together
     QString shownFile_; // the file the picture on display was decoded from
 };

@@ -147,11 +147,13 @@ void TMainForm::navigate(int button)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-        // Mapped: the outer size is known now, frame included.
+    if (watched == windowHandle()
+        && (event->type() == QEvent::Expose || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && frameGeometry().size() - size() != centredFrameMargins_) {
+        // The window manager's frame has come, some time around the first
+        // expose: centre the outer size, and measure widths with it.
         windowHandle()->removeEventFilter(this);
-        if (frameGeometry().size() != centredFrame_)
-            centreOnScreen();
+        centreOnScreen();
         LastFormWidth = frameGeometry().width();
     }
     if (event->type() == QEvent::MouseButtonRelease
@@ -266,8 +268,8 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::centreOnScreen()
 {
-    centredFrame_ = frameGeometry().size();
-    move(centredFramePosition(centredFrame_, screen()->availableGeometry()));
+    centredFrameMargins_ = frameGeometry().size() - size();
+    move(centredFramePosition(frameGeometry().size(), screen()->availableGeometry()));
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
