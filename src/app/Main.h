@@ -25,6 +25,7 @@ class QListWidget;
 class QMenu;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 class QTreeView;
 
 namespace fotarium {
@@ -232,6 +233,9 @@ private:
     void showPopup(QWidget* source, const QPoint& position);
     void chooseColour(QString& setting, bool needsRestart);
     void showHelp(const QString& text);
+    // Centres the window's frame in the screen's available area.
+    void centreOnScreen();
+    void fitAfterResize();
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
@@ -246,6 +250,8 @@ private:
     fotarium::PixGridDelegate* delegate_ = nullptr;
     fotarium::Slideshow* slideshow_ = nullptr;
     bool shown_ = false;
+    QSize centredFrameMargins_; // what the frame added to the size the window was centred with
+    QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together
     QString shownFile_; // the file the picture on display was decoded from
 };
 

@@ -5,6 +5,7 @@
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "core/DataPaths.h"
+#include "toolkit/CaptionedMenuBar.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
 #include "toolkit/QtDialogs.h"
@@ -29,6 +30,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -71,6 +73,25 @@ protected:
             right->setGeometry(width() - right->width(), 0, right->width(), height());
         if (left)
             left->setGeometry(0, 0, left->width(), height());
+    }
+};
+
+// An edit box with a flat one-pixel border, not the style's sunken frame.
+class FlatEdit : public QLineEdit {
+public:
+    explicit FlatEdit(const QString& text) : QLineEdit(text)
+    {
+        setFrame(false);
+        setTextMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
 
@@ -204,6 +225,7 @@ GradientPanel* TMainForm::buildFooter(const char* name, QLabel*& tagged, const c
 
 void TMainForm::buildLayout()
 {
+    setMenuBar(new CaptionedMenuBar(this));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
@@ -248,12 +270,11 @@ void TMainForm::buildViewPage()
     Navigator1->setObjectName(QStringLiteral("Navigator1"));
     header->addWidget(Navigator1);
     header->addStretch();
-    Elapsed = new QLineEdit(QStringLiteral("2"));
+    Elapsed = new FlatEdit(QStringLiteral("2"));
     Elapsed->setObjectName(QStringLiteral("Elapsed"));
     Elapsed->setFixedSize(33, 24);
     Elapsed->setAlignment(Qt::AlignCenter);
     Elapsed->setFont(arialFont(13, true));
-    Elapsed->setFrame(false);
     setHint(Elapsed, QStringLiteral("SlideShow Transition Time\r\n(# of 30 Sec Intervals)\r\nMin = 2       ie     1 sec"));
     header->addWidget(Elapsed);
     page->addWidget(Header1);
@@ -273,7 +294,9 @@ void TMainForm::buildViewPage()
     Pic->setObjectName(QStringLiteral("Pic"));
     setHint(Pic, QStringLiteral("Click to Stop SlideShow\r\nRight Click for options"));
     Pic->setContextMenuPolicy(Qt::CustomContextMenu);
-    frame->addWidget(Pic);
+    // Its design size until the first fitting makes it fill the panel.
+    Pic->setFixedSize(640, 480);
+    frame->addWidget(Pic, 0, Qt::AlignLeft | Qt::AlignTop);
     Panel2 = new QWidget(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->resize(204, 572);
@@ -347,7 +370,9 @@ void TMainForm::buildSearchPage()
     page->addWidget(Header2);
 
     auto* body = new QHBoxLayout;
-    body->setSpacing(0);
+    // The gap and the footer's lower height below give the grid its design
+    // size, 865 x 574, beside the 311 of the tree.
+    body->setSpacing(4);
     searchModel_ = new PixTableModel(Pix(), fieldsOf(searchColumns), this);
     PixGrid = new CatalogueGrid(searchModel_);
     PixGrid->setObjectName(QStringLiteral("PixGrid"));
@@ -371,6 +396,7 @@ void TMainForm::buildSearchPage()
                            {&AllBtn, "AllBtn", "All", "Show All Records"},
                            {&DeleteBtn, "DeleteBtn", "Delete", "PERMENANTLY  Delete  CURRENT File  from  HDD"},
                            {&DelTagBtn, "DelTagBtn", "Del Tag  ", "PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"}});
+    Footer2->setFixedHeight(38);
     page->addWidget(Footer2);
 }
 

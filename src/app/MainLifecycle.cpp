@@ -6,6 +6,7 @@
 #include "app/ExceptionLog.h"
 #include "core/GuardedConnect.h"
 #include "app/SettingsFile.h"
+#include "app/WindowPlacement.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
@@ -19,6 +20,7 @@
 #include "viewer/PictureView.h"
 #include "viewer/Slideshow.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,10 +29,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 using namespace fotarium;
 
@@ -98,12 +103,19 @@ void TMainForm::connectCommands()
     };
     for (const auto& [action, handler] : menu)
         connectGuarded(action, &QAction::triggered, this, handler);
+
+    fitting_ = new QTimer(this);
+    fitting_->setSingleShot(true);
+    fitting_->setInterval(0);
+    connectGuarded(fitting_, &QTimer::timeout, this, &TMainForm::fitAfterResize);
 }
 
 void TMainForm::showPopup(QWidget* source, const QPoint& position)
 {
     popupSource_ = source;
-    PopupMenu1->popup(source->mapToGlobal(position));
+    // A grid tells where it was clicked in its viewport, below the titles.
+    const auto* area = qobject_cast<QAbstractScrollArea*>(source);
+    PopupMenu1->popup((area ? area->viewport() : source)->mapToGlobal(position));
 }
 
 void TMainForm::navigate(int button)
@@ -127,6 +139,15 @@ void TMainForm::navigate(int button)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle()
+        && (event->type() == QEvent::Expose || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && frameGeometry().size() - size() != centredFrameMargins_) {
+        // The window manager's frame has come, some time around the first
+        // expose: centre the outer size, and measure widths with it.
+        windowHandle()->removeEventFilter(this);
+        centreOnScreen();
+        LastFormWidth = frameGeometry().width();
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && (watched == Label2 || watched == Label4 || watched == EdNo || watched == EdCnt)) {
         EdCntClick();
@@ -150,7 +171,7 @@ void TMainForm::FormShow()
 {
     runGuarded([this] {
         FindMaxRef();
-        LastFormWidth = width();
+        LastFormWidth = frameGeometry().width();
         session_.findLastRef();
         openList(Pix(), ListQuery::AllRecords);
         EdDir->setText(settings.FolderStr);
@@ -183,12 +204,22 @@ void TMainForm::FormActivate()
 
 void TMainForm::FormResize()
 {
-    const int formWidth = width();
+    const int formWidth = frameGeometry().width();
     if (LastFormWidth != 0) {
         for (int column = 0; column < PixGrid->model()->columnCount(); ++column)
             PixGrid->setColumnWidth(column,
                                     scaledColumnWidth(PixGrid->columnWidth(column), formWidth, LastFormWidth));
     }
+    // Each fitting decodes the picture: the resize events that arrive together
+    // (dragging an edge sends many) get one, after the last of them. Before the
+    // first show there is none; the first activation shows the picture.
+    if (shown_)
+        fitting_->start();
+    LastFormWidth = formWidth;
+}
+
+void TMainForm::fitAfterResize()
+{
     // A picture that cannot be shown would otherwise raise a box at every step
     // of dragging the window's edge: the log keeps the reason, the picture on
     // display stays, and the widths go on following the window.
@@ -197,7 +228,6 @@ void TMainForm::FormResize()
     } catch (...) {
         appendToLog(errorMessage(std::current_exception()));
     }
-    LastFormWidth = formWidth;
 }
 
 void TMainForm::FormClose()
@@ -217,9 +247,18 @@ void TMainForm::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
+    centreOnScreen();
+    // The window manager adds its frame only when it maps the window.
+    windowHandle()->installEventFilter(this);
     FormShow();
     // The first activation follows once the window is on screen.
     QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::centreOnScreen()
+{
+    centredFrameMargins_ = frameGeometry().size() - size();
+    move(centredFramePosition(frameGeometry().size(), screen()->availableGeometry()));
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -238,6 +277,9 @@ void TMainForm::LoadSettings()
 {
     loadSettingsFile(IniFileName, settings, dialogs());
     Elapsed->setText(settings.ElapseStr);
+    // Showing the setting is no change of it: only the user's pick or typing
+    // runs FMaskChange, which would store -1 for a position outside the list.
+    const QSignalBlocker quiet(FMask);
     FMask->setCurrentIndex(maskEntryIndex(settings.Mask, FMask->count()));
 }
 

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeView>
@@ -57,6 +58,12 @@ void TMainForm::FitPicture()
     const int height = Panel1->height();
     const FittedPicture fitted = fotarium::fitPicture(file, height);
     ImagePanel->setGeometry(0, 0, fitted.panelWidth, height);
+    if (!Pic->stretched()) {
+        // The first fitting: from now on the picture fills its panel.
+        Pic->setMinimumSize(0, 0);
+        Pic->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        ImagePanel->layout()->setAlignment(Pic, {});
+    }
     Pic->setPicture(fitted.picture);
     Pic->setStretched(true);
     shownFile_ = file;
