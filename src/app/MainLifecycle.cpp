@@ -246,7 +246,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::LoadSettings()
 {
-    loadSettingsFile(IniFileName, settings, dialogs());
+    if (const QString why = loadSettingsFile(IniFileName, settings, dialogs()); !why.isEmpty())
+        appendToLog(why);
     Elapsed->setText(settings.ElapseStr);
     FMask->setCurrentIndex(maskEntryIndex(settings.Mask, FMask->count()));
 }

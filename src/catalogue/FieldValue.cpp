@@ -19,7 +19,7 @@ qint64 integerFromText(const QString& text)
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(quoted(text)));
     return value;
 }
 
@@ -28,7 +28,7 @@ double floatFromText(const QString& text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(quoted(text)));
     return value;
 }
 
@@ -36,7 +36,7 @@ QDateTime dateTimeFromText(const QString& text)
 {
     const auto moment = parseStoredDateTime(text.trimmed());
     if (!moment)
-        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(quoted(text)));
     return *moment;
 }
 
