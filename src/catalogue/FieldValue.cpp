@@ -4,6 +4,7 @@
 #include "core/Error.h"
 
 #include <cmath>
+#include <limits>
 
 namespace fotarium {
 
@@ -42,6 +43,15 @@ QDateTime dateTimeFromText(const QString& text)
 
 void setInteger(CatalogueRow& row, Field field, qint64 value)
 {
+    // The keys are 32-bit integers in the catalogue's design: a larger one
+    // would be stored out of range or wrap to a negative number elsewhere.
+    if ((field == Field::Ref || field == Field::ID)
+        && (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()))
+        throw Error(QStringLiteral("Cannot give field '%1' the value %2: it holds whole numbers from %3 to %4.")
+                        .arg(fieldName(field))
+                        .arg(value)
+                        .arg(std::numeric_limits<qint32>::min())
+                        .arg(std::numeric_limits<qint32>::max()));
     switch (field) {
     case Field::Ref: row.Ref = value; break;
     case Field::ID: row.ID = value; break;

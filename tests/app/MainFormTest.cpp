@@ -301,3 +301,26 @@ TEST_F(MainFormTest, TypedMaskAndStepTimeFollowTheirRules)
     form->Elapsed->setText("5");
     EXPECT_EQ(form->Elapsed->text(), "5");
 }
+
+TEST_F(MainFormTest, AFailedImportShowsItsBoxAndLogsTheFileAndTheReason)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QString old = picture("old.jpg");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(1975, 6, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    start();
+    form->EdDir->setText(pics());
+    dialogs.answers = {true};
+    form->AddBtnClick();
+    EXPECT_EQ(dialogs.texts("notice"), QStringList{"Error adding files, they may already exist."});
+    QFile log(programFolder() + "fotarium.Log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2); // one line and its end
+    EXPECT_TRUE(lines.front().endsWith(":The import stopped at " + old.toUtf8() + ": The modification time of "
+                                       + old.toUtf8() + " lies outside the years 1980 to 2107.\r"))
+        << lines.front().toStdString();
+}
