@@ -13,6 +13,7 @@
 #include "viewer/PixTableModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace fotarium;
 using test::FixtureRow;
@@ -323,4 +326,23 @@ TEST_F(MainFormTest, AFailedImportShowsItsBoxAndLogsTheFileAndTheReason)
     EXPECT_TRUE(lines.front().endsWith(":The import stopped at " + old.toUtf8() + ": The modification time of "
                                        + old.toUtf8() + " lies outside the years 1980 to 2107.\r"))
         << lines.front().toStdString();
+}
+
+TEST_F(MainFormTest, AFifoAtARecordsPathGivesTheLoadErrorInsteadOfHanging)
+{
+    // A plain open of the fifo would wait for a writer for ever, at the start
+    // and at the double click: the test's time limit stops a regression.
+    catalogue = std::make_unique<test::TempCatalogue>();
+    QDir().mkpath(pics());
+    const QString fifo = pics() + "fifo.jpg";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    start({row(1, "fifo.jpg", pics(), "2001-01-01")});
+    EXPECT_FALSE(form->Pic->hasPicture());
+    try {
+        form->PixGridDblClick();
+        ADD_FAILURE() << "the fifo was shown";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), "Cannot load the picture " + fifo + ": it is a fifo, not a file");
+    }
+    EXPECT_TRUE(dialogs.texts("askYesNo").isEmpty()); // it is there: no offer to remove its record
 }
