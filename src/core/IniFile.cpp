@@ -1,7 +1,6 @@
 #include "core/IniFile.h"
 
 #include "core/Error.h"
-
 #include "core/RegularFile.h"
 
 #include <QFile>
@@ -171,7 +170,11 @@ void IniFile::writeString(QStringView section, QStringView key, const QString& v
         return;
     }
     if (const qsizetype entry = findEntry(header, key); entry >= 0) {
-        lines_[entry] = std::move(line);
+        // A line that is not UTF-8 reads with replacement characters; writing
+        // back the value as read keeps its bytes instead of those characters.
+        const Line& old = lines_[entry];
+        if (old.bytes.isEmpty() || entryValue(old.text) != value)
+            lines_[entry] = std::move(line);
         return;
     }
     // After the section's last key, so that comments and blank lines that

@@ -37,7 +37,9 @@ public:
     QString readString(QStringView section, QStringView key, const QString& defaultValue) const;
 
     // Sets the value, exactly as given, replacing the key's line or adding it
-    // at the end of the section; adds the section at the end when missing.
+    // at the end of the section; adds the section at the end when missing. A
+    // line that was not valid UTF-8 is kept byte for byte when the value is
+    // the one read from it.
     // Throws Error when the value holds a line break, which the file cannot hold.
     void writeString(QStringView section, QStringView key, const QString& value);
 

@@ -137,6 +137,8 @@ TEST(IniFile, InvalidUtf8IsReadLenientlyAndWrittenBackUnchanged)
     EXPECT_EQ(ini.readString(u"Detail", u"Mask", {}), QStringLiteral("2"));
     EXPECT_TRUE(ini.readString(u"Detail", u"FolderStr", {}).startsWith(QStringLiteral("/home/ren")));
     ini.writeString(u"Detail", u"Mask", QStringLiteral("0"));
+    // Written back as read, as a save of every setting does.
+    ini.writeString(u"Detail", u"FolderStr", ini.readString(u"Detail", u"FolderStr", {}));
     ini.save();
     EXPECT_EQ(contents(path), "[Detail]\r\n" + latin1Line + "\r\nMask=0\r\n\xC3\r\n");
 }
