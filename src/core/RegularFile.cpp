@@ -60,7 +60,7 @@ QString describeKind(PathKind kind)
     case PathKind::Other:
         break;
     }
-    return QStringLiteral("something other than a file");
+    return QStringLiteral("an entry of another kind");
 }
 
 bool openRegularFile(const QString& path, QFile& file, QString& reason)
@@ -81,7 +81,8 @@ bool openRegularFile(const QString& path, QFile& file, QString& reason)
         return false;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = notAFile(kindOf(info.st_mode));
+        // Swapped for something else since the first look.
+        reason = S_ISREG(info.st_mode) ? QString::fromLocal8Bit(std::strerror(errno)) : notAFile(kindOf(info.st_mode));
         ::close(fd);
         return false;
     }
