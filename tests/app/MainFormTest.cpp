@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QComboBox>
@@ -345,4 +346,21 @@ TEST_F(MainFormTest, AFifoAtARecordsPathGivesTheLoadErrorInsteadOfHanging)
         EXPECT_EQ(QString::fromUtf8(error.what()), "Cannot load the picture " + fifo + ": it is a fifo, not a file");
     }
     EXPECT_TRUE(dialogs.texts("askYesNo").isEmpty()); // it is there: no offer to remove its record
+}
+
+TEST_F(MainFormTest, AFifoAtTheSettingsPathGivesTheLoadErrorAndOneLogLineAndStaysAFifo)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    ASSERT_EQ(mkfifo(QFile::encodeName(iniFileName()).constData(), 0644), 0);
+    start();
+    EXPECT_EQ(dialogs.texts("error"), QStringList{"Exception : Failed to load from IniFile."});
+    QFile log(programFolder() + "fotarium.Log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2); // one line and its end
+    EXPECT_TRUE(lines.front().endsWith(":Unable to read " + iniFileName().toUtf8() + ": it is a fifo, not a file\r"))
+        << lines.front().toStdString();
+    form->close();
+    EXPECT_EQ(dialogs.texts("error").last(), "Unable to write to " + iniFileName() + ".");
+    EXPECT_TRUE(QFileInfo(iniFileName()).exists() && !QFileInfo(iniFileName()).isFile() && !QFileInfo(iniFileName()).isDir());
 }
