@@ -1,6 +1,11 @@
 // Showing a 6000 x 4000 photo in the picture panel, against djpeg's scaled
 // decoding of the same file and against decoding at full size and scaling;
-// and the JPEG header reader over a thousand files with a large Exif block.
+// the JPEG header reader over a thousand files with a large Exif block; and
+// the decoding work budget: what a file just under it costs to show (the
+// budget is set to about two seconds of that), and what refusing a hostile
+// 16384 x 8192 file of 499 progressive scans costs.
+#include "core/Error.h"
+#include "picture/JpegWork.h"
 #include "picture/PictureDecoder.h"
 #include "picture/PictureFitting.h"
 #include "picture/ReadJpegSize.h"
@@ -93,6 +98,30 @@ Files& files()
     return instance;
 }
 
+// Grey progressive files of 499 scans: one as large as the work budget
+// allows, 4096 pixels wide, and the hostile one, far over it. Encoding them
+// takes minutes (libjpeg's encoder makes two passes over every scan), so they
+// are made only when their benchmarks run.
+constexpr int HostileScans = 499;
+
+struct BudgetFiles {
+    QString justUnder, hostile;
+
+    BudgetFiles()
+    {
+        const int rows = int(JpegWorkBudget / (qint64(HostileScans) * 512));
+        justUnder = files().write(QStringLiteral("under-budget.jpg"),
+                                  test::encodeGreyProgressive(4096, 8 * rows, HostileScans));
+        hostile = files().write(QStringLiteral("hostile.jpg"), test::encodeGreyProgressive(16384, 8192, HostileScans));
+    }
+};
+
+BudgetFiles& budgetFiles()
+{
+    static BudgetFiles instance;
+    return instance;
+}
+
 const QString& fileFor(const benchmark::State& state)
 {
     return state.range(0) ? files().progressive : files().baseline;
@@ -149,11 +178,35 @@ void ReadJpegSizeOver1000Files(benchmark::State& state)
     }
 }
 
+void ShowJustUnderTheWorkBudget(benchmark::State& state)
+{
+    const QString& file = budgetFiles().justUnder;
+    for (auto _ : state) {
+        const FittedPicture fitted = fitPicture(file, PanelHeight);
+        benchmark::DoNotOptimize(fitted.picture.constBits());
+    }
+}
+
+void RefuseHostileProgressive(benchmark::State& state)
+{
+    const QString& file = budgetFiles().hostile;
+    for (auto _ : state) {
+        try {
+            fitPicture(file, PanelHeight);
+            state.SkipWithError("the hostile file was decoded");
+            break;
+        } catch (const Error&) {
+        }
+    }
+}
+
 // Wall-clock time for the decoding: djpeg runs in a process of its own.
 BENCHMARK(ShowInPanel)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(DjpegQuarterScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(FullSizeThenScale)->ArgName("progressive")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(ReadJpegSizeOver1000Files)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowJustUnderTheWorkBudget)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(RefuseHostileProgressive)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the comparisons the goals are stated in, from the figures of this run.
 class ComparingReporter : public benchmark::ConsoleReporter {
@@ -187,6 +240,11 @@ public:
         // Milliseconds for a thousand files are microseconds per file.
         std::printf("ReadJpegSize, 1000 files with 5 KB of Exif: %.1f us per file, %.1f us of CPU (goal <= 25)\n",
                     milliseconds_["ReadJpegSizeOver1000Files"], cpuMilliseconds_["ReadJpegSizeOver1000Files"]);
+        std::printf("Progressive work budget %lld block scans: a file just under it shows in %.0f ms, %.0f ms of CPU "
+                    "(goal: about 2000); refusing 16384 x 8192 with %d scans %.1f ms (goal <= 50)\n",
+                    static_cast<long long>(JpegWorkBudget), milliseconds_["ShowJustUnderTheWorkBudget"],
+                    cpuMilliseconds_["ShowJustUnderTheWorkBudget"], HostileScans,
+                    milliseconds_["RefuseHostileProgressive"]);
     }
 
 private:

@@ -113,8 +113,10 @@ void TMainForm::AddBtnClick()
                     progress.setValue(int(done));
                     return progress.wasCanceled() ? ImportProgress::Cancel : ImportProgress::Continue;
                 });
-            if (result.stoppedByError())
+            if (result.stoppedByError()) {
                 dialogs().notice(ImportErrorMessage);
+                appendToLog(importStopLine(result));
+            }
         }
     }
     PageControl->setCurrentWidget(TabView);

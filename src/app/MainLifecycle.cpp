@@ -275,7 +275,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::LoadSettings()
 {
-    loadSettingsFile(IniFileName, settings, dialogs());
+    if (const QString why = loadSettingsFile(IniFileName, settings, dialogs()); !why.isEmpty())
+        appendToLog(why);
     Elapsed->setText(settings.ElapseStr);
     // Showing the setting is no change of it: only the user's pick or typing
     // runs FMaskChange, which would store -1 for a position outside the list.

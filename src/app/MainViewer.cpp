@@ -41,7 +41,9 @@ void TMainForm::PixGridDblClick()
     const QString file = recordFile(pix);
     Header1->setCaption(file);
     EdDir->setText(file);
-    if (!file.isEmpty() && QFileInfo(file).isFile()) {
+    // Whatever is there (a folder, a fifo) is for the loader to refuse with its
+    // reason; only a path with nothing at it asks to remove the record.
+    if (!file.isEmpty() && QFileInfo(file).exists()) {
         PageControl->setCurrentWidget(TabView);
         FitPicture();
         return;

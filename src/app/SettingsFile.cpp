@@ -50,18 +50,18 @@ void readSettings(const IniFile& ini, Settings& settings)
         settings.Mask = QStringLiteral("0");
 }
 
-void loadSettingsFile(const QString& path, Settings& settings, Dialogs& dialogs)
+QString loadSettingsFile(const QString& path, Settings& settings, Dialogs& dialogs)
 {
     IniFile ini(path);
+    QString why;
     try {
         ini.read();
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        why = error.message();
         dialogs.error(QStringLiteral("Exception : Failed to load from IniFile."));
     }
-    if (ini.truncated())
-        qWarning("Only the first %lld bytes of the settings file %s were read.",
-                 static_cast<long long>(IniFile::readLimit), qUtf8Printable(path));
     readSettings(ini, settings);
+    return why;
 }
 
 int maskEntryIndex(const QString& mask, int entryCount)

@@ -14,11 +14,12 @@ class IniFile;
 
 // Fills every setting from the file at path; a missing key, or a missing file,
 // gives the key's default (SrchF's default is the value settings holds before
-// the read). When the file exists but cannot be read, shows "Exception :
-// Failed to load from IniFile." through dialogs and goes on with the defaults.
-// A Mask of "*.JPG" or empty becomes "0"; any other Mask is kept as read (see
-// maskEntryIndex). Throws nothing of its own.
-void loadSettingsFile(const QString& path, Settings& settings, Dialogs& dialogs);
+// the read). When the file exists but cannot be read (or is too large, or is
+// no regular file), shows "Exception : Failed to load from IniFile." through
+// dialogs, goes on with the defaults and returns why, for the log; otherwise
+// returns an empty text. A Mask of "*.JPG" or empty becomes "0"; any other
+// Mask is kept as read (see maskEntryIndex). Throws nothing of its own.
+[[nodiscard]] QString loadSettingsFile(const QString& path, Settings& settings, Dialogs& dialogs);
 
 // The same from a file already read.
 void readSettings(const IniFile& ini, Settings& settings);

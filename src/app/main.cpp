@@ -2,6 +2,7 @@
 #include "app/FotariumApplication.h"
 #include "app/Main.h"
 
+#include "catalogue/CatalogueProblem.h"
 #include "catalogue/CatalogueSession.h"
 #include "core/DataPaths.h"
 
@@ -20,11 +21,9 @@ int main(int argc, char* argv[])
         session = std::make_unique<fotarium::CatalogueSession>(fotarium::databaseFileName());
     } catch (const std::exception& error) {
         // Without its catalogue the program has nothing to show; it never makes one itself.
-        const QString message =
-            QStringLiteral("Fotarium cannot open its catalogue %1:\n%2\n\n"
-                           "Make the empty catalogue with:\n%3/fotarium-setup")
-                .arg(fotarium::databaseFileName(), QString::fromUtf8(error.what()),
-                     QCoreApplication::applicationDirPath());
+        const QString message = fotarium::catalogueStartError(
+            fotarium::databaseFileName(), QString::fromUtf8(error.what()),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/fotarium-setup"));
         std::fprintf(stderr, "%s\n", qPrintable(message));
         QMessageBox::critical(nullptr, QStringLiteral("Fotarium"), message);
         return 1;

@@ -17,8 +17,11 @@ qint64 FindMaxRef(Dataset& pix)
 void assignKey(Dataset& pix, qint64& maxRef)
 {
     FieldValue ref = pix.field(Field::Ref);
-    if (ref.IsNull())
-        ref.SetAsInteger(++maxRef);
+    if (ref.IsNull()) {
+        // Taken only once the field has it: a key out of range is refused.
+        ref.SetAsInteger(maxRef + 1);
+        ++maxRef;
+    }
 }
 
 RecordCounts countRecords(Dataset& pix)

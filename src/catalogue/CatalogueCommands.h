@@ -18,7 +18,8 @@ struct RecordCounts {
 // (0 for an empty list), then leaves the sort key at "Name".
 qint64 FindMaxRef(Dataset& pix);
 
-// For BeforePost: a record without a Ref gets ++maxRef.
+// For BeforePost: a record without a Ref gets ++maxRef. Throws Error, and
+// leaves maxRef, when that is beyond the 32-bit range of Ref.
 void assignKey(Dataset& pix, qint64& maxRef);
 
 // Walks the whole list from the first record with the controls frozen.

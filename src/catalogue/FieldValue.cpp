@@ -4,6 +4,7 @@
 #include "core/Error.h"
 
 #include <cmath>
+#include <limits>
 
 namespace fotarium {
 
@@ -19,7 +20,7 @@ qint64 integerFromText(const QString& text)
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(quoted(text)));
     return value;
 }
 
@@ -28,7 +29,7 @@ double floatFromText(const QString& text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(quoted(text)));
     return value;
 }
 
@@ -36,12 +37,21 @@ QDateTime dateTimeFromText(const QString& text)
 {
     const auto moment = parseStoredDateTime(text.trimmed());
     if (!moment)
-        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(quoted(text)));
     return *moment;
 }
 
 void setInteger(CatalogueRow& row, Field field, qint64 value)
 {
+    // The keys are 32-bit integers in the catalogue's design: a larger one
+    // would be stored out of range or wrap to a negative number elsewhere.
+    if ((field == Field::Ref || field == Field::ID)
+        && (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()))
+        throw Error(QStringLiteral("Cannot give field '%1' the value %2: it holds whole numbers from %3 to %4.")
+                        .arg(fieldName(field))
+                        .arg(value)
+                        .arg(std::numeric_limits<qint32>::min())
+                        .arg(std::numeric_limits<qint32>::max()));
     switch (field) {
     case Field::Ref: row.Ref = value; break;
     case Field::ID: row.ID = value; break;

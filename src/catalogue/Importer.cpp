@@ -5,6 +5,8 @@
 #include "catalogue/ScanFolder.h"
 #include "core/Error.h"
 
+#include <QFileInfo>
+
 #include <vector>
 
 namespace fotarium {
@@ -111,6 +113,20 @@ private:
     Dataset& pix_;
 };
 
+// The file's stamp read under the name its record holds. A name that is not
+// valid UTF-8 reaches us with replacement characters in it: no file has that
+// name, and the record could not hold the real one.
+FileStamp stampOf(const QString& found, const QString& stored)
+{
+    try {
+        return readFileStamp(stored);
+    } catch (const Error&) {
+        if (found.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(found))
+            throw Error(QStringLiteral("The name of %1 is not valid UTF-8, so the catalogue cannot hold it.").arg(found));
+        throw;
+    }
+}
+
 // Adds one file and notes it, as the record holds it, among the known ones.
 void addRecord(Dataset& pix, const QString& file, const QString& path, qint64 runId, KnownFiles& known)
 {
@@ -124,7 +140,7 @@ void addRecord(Dataset& pix, const QString& file, const QString& path, qint64 ru
     // record cannot keep exactly is caught here instead of being stored.
     const QString storedPath = pix.field(Field::Path).AsString();
     const QString storedName = pix.field(Field::Name).AsString();
-    const FileStamp stamp = readFileStamp(storedPath + storedName);
+    const FileStamp stamp = stampOf(file, storedPath + storedName);
     pix.field(Field::DateTime).SetAsDateTime(stamp.modified);
     pix.field(Field::Size).SetAsFloat(stamp.kilobytes);
     pix.Post();
@@ -132,6 +148,11 @@ void addRecord(Dataset& pix, const QString& file, const QString& path, qint64 ru
 }
 
 } // namespace
+
+QString importStopLine(const ImportResult& result)
+{
+    return QStringLiteral("The import stopped at %1: %2").arg(result.failedFile, result.error);
+}
 
 ImportResult importFiles(Dataset& pix, const QStringList& found, const QString& folder, qint64 runId,
                          const ImportProgressHook& progress)

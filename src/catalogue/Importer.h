@@ -23,6 +23,10 @@ struct ImportResult {
     bool stoppedByError() const { return !failedFile.isEmpty(); }
 };
 
+// The log line for an import that stopped at a file: the file and the reason,
+// which the box (ImportErrorMessage) does not show.
+QString importStopLine(const ImportResult& result);
+
 enum class ImportProgress { Continue, Cancel };
 // Called after each file with the files done so far and the files found.
 using ImportProgressHook = std::function<ImportProgress(qsizetype done, qsizetype found)>;

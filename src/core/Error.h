@@ -19,4 +19,17 @@ public:
 QString errorMessage(const std::exception_ptr& error);
 QString innermostMessage(const std::exception_ptr& error);
 
+// A value as an error text quotes it: at most quoteLimit characters of it and
+// "..." after a longer one, so that a huge settings value or field cannot
+// flood the error box and the log.
+constexpr qsizetype quoteLimit = 200;
+inline QString quoted(const QString& value)
+{
+    if (value.size() <= quoteLimit)
+        return value;
+    // Never half of a character that takes two UTF-16 units.
+    const qsizetype cut = value.at(quoteLimit - 1).isHighSurrogate() ? quoteLimit - 1 : quoteLimit;
+    return value.left(cut) + QStringLiteral("...");
+}
+
 } // namespace fotarium

@@ -1,10 +1,15 @@
 #include "core/IniFile.h"
 
 #include "core/Error.h"
+#include "core/RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <unistd.h>
+#include <utility>
 
 namespace fotarium {
 
@@ -23,6 +28,44 @@ QStringView entryValue(QStringView line) { return line.mid(line.indexOf(u'=') + 
 
 bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The offset of the CR or LF that ends the line starting at start, or the
+// data's size for a last line without an end.
+qsizetype lineEnd(const QByteArray& bytes, qsizetype start)
+{
+    for (qsizetype i = start; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || bytes[i] == '\r')
+            return i;
+    return bytes.size();
+}
+
+// The file's bytes as UTF-8 without a byte-order mark: a UTF-16 file (told by
+// its mark) is converted; anything else is kept byte for byte, so that bytes
+// that are not UTF-8 can be written back as they were.
+QByteArray decodedToUtf8(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes.remove(0, 3);
+    for (const auto& [mark, encoding] : {std::pair{QByteArrayView("\xFF\xFE"), QStringDecoder::Utf16LE},
+                                         std::pair{QByteArrayView("\xFE\xFF"), QStringDecoder::Utf16BE}})
+        if (bytes.startsWith(mark)) {
+            QStringDecoder decoder(encoding);
+            return QString(decoder.decode(QByteArrayView(bytes).sliced(2))).toUtf8();
+        }
+    return bytes;
+}
+
+// The file that saving replaces: a symbolic link's final target, so that the
+// link stays and the new file takes the target's place in its own folder.
+QString savedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString resolved = info.canonicalFilePath();
+    // A link to nothing yet: its target is created.
+    return resolved.isEmpty() ? info.symLinkTarget() : resolved;
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -30,34 +73,40 @@ IniFile::IniFile(QString path) : path_(std::move(path)) {}
 void IniFile::read()
 {
     lines_.clear();
-    truncated_ = false;
-    QFile file(path_);
-    if (!file.exists())
+    if (pathKind(path_) == PathKind::Missing)
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Unable to read %1").arg(path_));
-    QByteArray bytes = file.read(readLimit + 1);
+    const auto fail = [this](const QString& reason) {
+        throw Error(QStringLiteral("Unable to read %1: %2").arg(path_, reason));
+    };
+    QFile file;
+    QString reason;
+    if (!openRegularFile(path_, file, reason))
+        fail(reason);
+    const auto tooLarge = [&fail](qint64 size) {
+        fail(QStringLiteral("at %1 bytes it is larger than the %2 MiB a settings file may have")
+                 .arg(size).arg(sizeLimit >> 20));
+    };
+    if (file.size() > sizeLimit)
+        tooLarge(file.size());
+    // One byte more than allowed tells a file that grew since its size was taken.
+    const QByteArray bytes = file.read(sizeLimit + 1);
     if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Unable to read %1").arg(path_));
-    if (bytes.size() > readLimit) {
-        // Keep whole lines only: a line cut at the limit could read as a wrong value.
-        truncated_ = true;
-        bytes.truncate(bytes.lastIndexOf('\n', readLimit - 1) + 1);
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
+        fail(file.errorString());
+    if (bytes.size() > sizeLimit)
+        tooLarge(bytes.size());
+    parse(decodedToUtf8(bytes));
+}
 
+void IniFile::parse(const QByteArray& bytes)
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     qsizetype start = 0;
     while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        qsizetype length = end - start;
-        if (length > 0 && bytes[end - 1] == '\r')
-            --length;
-        const QByteArray raw = bytes.mid(start, length);
-        start = end + 1;
+        const qsizetype end = lineEnd(bytes, start);
+        const QByteArray raw = bytes.mid(start, end - start);
+        start = end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n'
+                    ? end + 2
+                    : end + 1;
 
         Line line;
         line.text = decoder.decode(raw);
@@ -121,7 +170,11 @@ void IniFile::writeString(QStringView section, QStringView key, const QString& v
         return;
     }
     if (const qsizetype entry = findEntry(header, key); entry >= 0) {
-        lines_[entry] = std::move(line);
+        // A line that is not UTF-8 reads with replacement characters; writing
+        // back the value as read keeps its bytes instead of those characters.
+        const Line& old = lines_[entry];
+        if (old.bytes.isEmpty() || entryValue(old.text) != value)
+            lines_[entry] = std::move(line);
         return;
     }
     // After the section's last key, so that comments and blank lines that
@@ -140,9 +193,22 @@ void IniFile::save() const
         bytes += line.kind == Kind::Other || !line.bytes.isEmpty() ? line.bytes : line.text.toUtf8();
         bytes += "\r\n";
     }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Unable to write to %1").arg(path_));
+    const auto fail = [this] { throw Error(QStringLiteral("Unable to write to %1").arg(path_)); };
+    const QString target = savedFile(path_);
+    // A fifo, a device or a folder at the path is left alone.
+    if (const PathKind kind = pathKind(target); kind != PathKind::Missing && kind != PathKind::Regular)
+        fail();
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    // QSaveFile buffers: a write that fails for want of space shows only in the
+    // flush, and commit() would still put the short file in place.
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        fail();
+    }
+    if (!file.commit())
+        fail();
 }
 
 } // namespace fotarium

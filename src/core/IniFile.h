@@ -12,22 +12,24 @@ namespace fotarium {
 
 class IniFile {
 public:
-    // Only this much of a file is read; the rest of a larger file is ignored
-    // (and so not written back). A settings file is a few hundred bytes.
-    static constexpr qsizetype readLimit = 1024 * 1024;
+    // A settings file is a few hundred bytes; a larger file than this is
+    // refused whole rather than read in part, since a part would be all that
+    // the next save writes back.
+    static constexpr qint64 sizeLimit = qint64(64) << 20;
 
     // An empty file for path; nothing is read yet.
     explicit IniFile(QString path);
 
-    // Reads the file: UTF-8 with or without a byte-order mark, LF or CR LF line
-    // ends; bytes that are not UTF-8 are read leniently and written back as
-    // they were. A missing file reads as an empty one. Throws Error "Unable to
-    // read <path>" when the file exists but cannot be read; then it stays empty.
+    // Reads the whole file: UTF-8 with or without a byte-order mark, or UTF-16
+    // with one; CR LF, LF or a lone CR end a line; bytes that are not UTF-8 are
+    // read leniently and written back as they were. A missing file (or a link
+    // to nothing) reads as an empty one. Throws Error "Unable to read <path>:
+    // <reason>" when the file exists but cannot be read whole, is larger than
+    // sizeLimit, or is not a regular file (a fifo or a device is never opened
+    // in a way that could block); then it stays empty.
     void read();
 
     const QString& path() const { return path_; }
-    // True when the file was larger than readLimit.
-    bool truncated() const { return truncated_; }
 
     // The value of key in section (names match without regard to case; the
     // first of repeated names counts), blanks around it removed; defaultValue
@@ -35,13 +37,18 @@ public:
     QString readString(QStringView section, QStringView key, const QString& defaultValue) const;
 
     // Sets the value, exactly as given, replacing the key's line or adding it
-    // at the end of the section; adds the section at the end when missing.
+    // at the end of the section; adds the section at the end when missing. A
+    // line that was not valid UTF-8 is kept byte for byte when the value is
+    // the one read from it.
     // Throws Error when the value holds a line break, which the file cannot hold.
     void writeString(QStringView section, QStringView key, const QString& value);
 
-    // Writes every line with CR LF through a temporary file and a rename, so
-    // that a failure never leaves a half-written file. Throws Error "Unable to
-    // write to <path>".
+    // Writes every line with CR LF, in UTF-8, through a temporary file that is
+    // written, flushed and synced before it is renamed over the file, so that
+    // a failure (a full disk, a size limit) leaves the old file as it was. A
+    // symbolic link is saved through: its target is replaced, in the target's
+    // folder, and the link stays. What is at the path but is no regular file
+    // is never replaced. Throws Error "Unable to write to <path>".
     void save() const;
 
 private:
@@ -62,9 +69,10 @@ private:
     // The index of the key's line within the section that starts at header, or -1.
     qsizetype findEntry(qsizetype header, QStringView key) const;
 
+    void parse(const QByteArray& bytes);
+
     QString path_;
     std::vector<Line> lines_;
-    bool truncated_ = false;
 };
 
 } // namespace fotarium

@@ -24,7 +24,7 @@ int digitValue(QChar c, int base)
 qint32 integerFromText(const QString& text)
 {
     const auto fail = [&text]() -> qint32 {
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(quoted(text)));
     };
     QStringView digits(text);
     bool negative = false;

@@ -1,6 +1,7 @@
 #include "picture/JpegDecoder.h"
 
 #include "picture/ExifOrientation.h"
+#include "picture/JpegWork.h"
 #include "picture/LoadError.h"
 
 #include <QIODevice>
@@ -216,6 +217,8 @@ DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSiz
     const QSize stored(int(cinfo.image_width), int(cinfo.image_height));
     result.fullSize = uprightSize(stored, result.orientation);
     checkPixelBudget(fileName, stored, PixelBudget);
+    // Refused before any decoding, so that a refusal costs one read of the file.
+    checkJpegWork(countJpegWork(device), fileName);
 
     cinfo.scale_num = 1;
     cinfo.scale_denom = unsigned(jpegScaleDenominator(result.fullSize, bound));

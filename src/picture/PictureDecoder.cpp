@@ -1,6 +1,7 @@
 #include "picture/PictureDecoder.h"
 
 #include "core/Error.h"
+#include "core/RegularFile.h"
 #include "picture/JpegDecoder.h"
 #include "picture/LoadError.h"
 
@@ -48,11 +49,17 @@ DecodedPicture readPicture(QIODevice& device, const QString& fileName, const QSi
     return decodeWithQt(device, fileName);
 }
 
+void openPictureFile(const QString& fileName, QFile& file)
+{
+    QString reason;
+    if (!openRegularFile(fileName, file, reason))
+        throwLoadError(fileName, reason);
+}
+
 QImage decodePicture(const QString& fileName, const QSize& bound)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throwLoadError(fileName, file.errorString());
+    QFile file;
+    openPictureFile(fileName, file);
     return readPicture(file, fileName, bound).image;
 }
 

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+class QFile;
 class QIODevice;
 
 namespace fotarium {
@@ -32,6 +33,11 @@ struct DecodedPicture {
 // whose result still covers the bound; other formats go through QImageReader.
 // Throws Error naming the file and the reason when it cannot be decoded.
 QImage decodePicture(const QString& fileName, const QSize& bound = {});
+
+// Opens a picture file for reading: only a regular file is opened, and never
+// in a way that could block (a fifo at a record's path would hang the window).
+// Throws the load error naming the file and the reason.
+void openPictureFile(const QString& fileName, QFile& file);
 
 // The same from an open, seekable device, read from offset 0; fileName only
 // names the picture in errors. A bound component of 0 asks for nothing in that

@@ -45,9 +45,8 @@ FittedPicture fitPicture(QIODevice& device, const QString& fileName, int panelHe
 
 FittedPicture fitPicture(const QString& fileName, int panelHeight)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throwLoadError(fileName, file.errorString());
+    QFile file;
+    openPictureFile(fileName, file);
     return fitPicture(file, fileName, panelHeight);
 }
 

@@ -1,5 +1,7 @@
 #include "picture/ReadJpegSize.h"
 
+#include "core/RegularFile.h"
+
 #include <QFile>
 
 namespace fotarium {
@@ -81,8 +83,9 @@ bool ReadJpegSize(QIODevice& stream, qint32& width, qint32& height)
 
 bool ReadJpegSize(const QString& fileName, qint32& width, qint32& height)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && ReadJpegSize(file, width, height);
+    QFile file;
+    QString reason;
+    return openRegularFile(fileName, file, reason) && ReadJpegSize(file, width, height);
 }
 
 } // namespace fotarium

@@ -16,7 +16,8 @@ namespace fotarium {
 // nothing beyond the data, and looks at marker codes only below size - 8.
 bool ReadJpegSize(QIODevice& stream, qint32& width, qint32& height);
 
-// The same over a file; false when the file cannot be opened.
+// The same over a file; false when the file cannot be opened or is no
+// regular file (a fifo is never opened in a way that could block).
 bool ReadJpegSize(const QString& fileName, qint32& width, qint32& height);
 
 } // namespace fotarium

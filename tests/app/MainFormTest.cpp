@@ -17,7 +17,9 @@
 #include "viewer/PixTableModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QComboBox>
@@ -37,6 +39,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace fotarium;
 using test::FixtureRow;
@@ -537,4 +541,63 @@ TEST_F(MainFormTest, TypedMaskAndStepTimeFollowTheirRules)
     }
     form->Elapsed->setText("5");
     EXPECT_EQ(form->Elapsed->text(), "5");
+}
+
+TEST_F(MainFormTest, AFailedImportShowsItsBoxAndLogsTheFileAndTheReason)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QString old = picture("old.jpg");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(1975, 6, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    }
+    start();
+    form->EdDir->setText(pics());
+    dialogs.answers = {true};
+    form->AddBtnClick();
+    EXPECT_EQ(dialogs.texts("notice"), QStringList{"Error adding files, they may already exist."});
+    QFile log(programFolder() + "fotarium.Log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2); // one line and its end
+    EXPECT_TRUE(lines.front().endsWith(":The import stopped at " + old.toUtf8() + ": The modification time of "
+                                       + old.toUtf8() + " lies outside the years 1980 to 2107.\r"))
+        << lines.front().toStdString();
+}
+
+TEST_F(MainFormTest, AFifoAtARecordsPathGivesTheLoadErrorInsteadOfHanging)
+{
+    // A plain open of the fifo would wait for a writer for ever, at the start
+    // and at the double click: the test's time limit stops a regression.
+    catalogue = std::make_unique<test::TempCatalogue>();
+    QDir().mkpath(pics());
+    const QString fifo = pics() + "fifo.jpg";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    start({row(1, "fifo.jpg", pics(), "2001-01-01")});
+    EXPECT_FALSE(form->Pic->hasPicture());
+    try {
+        form->PixGridDblClick();
+        ADD_FAILURE() << "the fifo was shown";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), "Cannot load the picture " + fifo + ": it is a fifo, not a file");
+    }
+    EXPECT_TRUE(dialogs.texts("askYesNo").isEmpty()); // it is there: no offer to remove its record
+}
+
+TEST_F(MainFormTest, AFifoAtTheSettingsPathGivesTheLoadErrorAndOneLogLineAndStaysAFifo)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    ASSERT_EQ(mkfifo(QFile::encodeName(iniFileName()).constData(), 0644), 0);
+    start();
+    EXPECT_EQ(dialogs.texts("error"), QStringList{"Exception : Failed to load from IniFile."});
+    QFile log(programFolder() + "fotarium.Log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2); // one line and its end
+    EXPECT_TRUE(lines.front().endsWith(":Unable to read " + iniFileName().toUtf8() + ": it is a fifo, not a file\r"))
+        << lines.front().toStdString();
+    form->close();
+    EXPECT_EQ(dialogs.texts("error").last(), "Unable to write to " + iniFileName() + ".");
+    EXPECT_TRUE(QFileInfo(iniFileName()).exists() && !QFileInfo(iniFileName()).isFile() && !QFileInfo(iniFileName()).isDir());
 }

@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 using namespace fotarium;
 
@@ -56,11 +60,13 @@ void expectSame(const Settings& a, const Settings& b)
     EXPECT_EQ(a.SrchF, b.SrchF);
 }
 
-Settings loaded(const QString& path, ScriptedDialogs& dialogs, const QString& srchF = {})
+Settings loaded(const QString& path, ScriptedDialogs& dialogs, const QString& srchF = {}, QString* why = nullptr)
 {
     Settings settings;
     settings.SrchF = srchF;
-    loadSettingsFile(path, settings, dialogs);
+    const QString reason = loadSettingsFile(path, settings, dialogs);
+    if (why)
+        *why = reason;
     return settings;
 }
 
@@ -189,6 +195,14 @@ TEST(SettingsFile, MaskSelectsAnEntryOrThrows)
             EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(bad));
         }
     }
+
+    // A huge value is quoted in part, in the box and in the log alike.
+    try {
+        maskEntryIndex(QString(100000, u'7') + u'x', 2);
+        ADD_FAILURE() << "no error for a huge Mask";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), "'" + QString(200, u'7') + "...' is not a valid integer value");
+    }
 }
 
 TEST(SettingsFile, DateFormatNormalising)
@@ -233,14 +247,42 @@ TEST(SettingsFile, BrokenFilesStillGiveUsableValues)
     }
 }
 
-TEST(SettingsFile, UnreadableFileShowsTheLoadErrorAndGoesOnWithDefaults)
+TEST(SettingsFile, UnreadableFileShowsTheLoadErrorGoesOnWithDefaultsAndIsLeftAlone)
 {
-    test::TempDir dir;
-    const QString path = dir.path() + "Fotarium.Ini";
-    dir.write("Fotarium.Ini/stray", "x"); // a folder where the file should be
-    ScriptedDialogs dialogs;
-    expectSame(loaded(path, dialogs), Settings{});
-    EXPECT_EQ(dialogs.texts("error"), QStringList{"Exception : Failed to load from IniFile."});
+    struct Case {
+        const char* what;
+        std::function<void(test::TempDir& dir, const QString& path)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"folder", [](test::TempDir& dir, const QString&) { dir.write("Fotarium.Ini/stray", "x"); },
+         "it is a folder, not a file"},
+        {"fifo", [](test::TempDir&, const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path), 0644), 0); },
+         "it is a fifo, not a file"},
+        {"too large",
+         [](test::TempDir& dir, const QString& path) {
+             dir.write("Fotarium.Ini", "[Detail]\r\nElapseStr=9\r\n");
+             QFile(path).resize(65 << 20);
+         },
+         "at 68157440 bytes it is larger than the 64 MiB a settings file may have"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const QString path = dir.path() + "Fotarium.Ini";
+        c.make(dir, path);
+        const QFileInfo before(path);
+        ScriptedDialogs dialogs;
+        QString why;
+        Settings settings = loaded(path, dialogs, {}, &why);
+        expectSame(settings, Settings{});
+        EXPECT_EQ(dialogs.texts("error"), QStringList{"Exception : Failed to load from IniFile."}) << c.what;
+        EXPECT_EQ(why, "Unable to read " + path + ": " + c.why) << c.what;
+        expectSaveFails(path, settings);
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isDir(), before.isDir()) << c.what;
+        EXPECT_EQ(after.size(), before.size()) << c.what;
+        EXPECT_EQ(after.lastModified(), before.lastModified()) << c.what;
+    }
 }
 
 TEST(SettingsFile, SaveThatCannotWriteThrowsAndKeepsWhatIsThere)

@@ -63,6 +63,49 @@ TEST(Keys, AnEmptyCatalogueStartsAtOne)
     EXPECT_EQ(addRecord(pix, QStringLiteral("first")), 1);
 }
 
+TEST(Keys, ANewKeyBeyondThe32BitRangeIsRefusedNotStored)
+{
+    struct Case {
+        const char* what;
+        qint64 highest; // the highest Ref in the catalogue
+        qint64 id;      // LastRef + 1 of the run
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the last key that fits", 2147483646, 1, nullptr},
+        {"Ref one beyond", 2147483647, 1,
+         "Cannot give field 'Ref' the value 2147483648: it holds whole numbers from -2147483648 to 2147483647."},
+        {"ID one beyond", 5, 2147483648,
+         "Cannot give field 'ID' the value 2147483648: it holds whole numbers from -2147483648 to 2147483647."},
+    };
+    for (const Case& c : cases) {
+        TempCatalogue catalogue({{.Ref = c.highest, .Name = QStringLiteral("a")}});
+        Database db(catalogue.fileName());
+        Dataset pix(db);
+        qint64 maxRef = 0;
+        startUp(pix, maxRef);
+        try {
+            pix.Append();
+            pix.field(Field::ID).SetAsInteger(c.id);
+            pix.field(Field::Name).SetAsString(QStringLiteral("new"));
+            pix.Post();
+            EXPECT_EQ(c.error, nullptr) << c.what << ": stored";
+            EXPECT_EQ(maxRef, c.highest + 1) << c.what;
+        } catch (const Error& error) {
+            ASSERT_NE(c.error, nullptr) << c.what << ": " << error.message().toStdString();
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.error)) << c.what;
+            EXPECT_EQ(maxRef, c.highest) << c.what;
+            pix.Cancel();
+        }
+        EXPECT_EQ(queryColumn(catalogue.fileName(), QStringLiteral("SELECT count(*) FROM MyPics")),
+                  QStringList{c.error ? "1" : "2"})
+            << c.what;
+        EXPECT_EQ(queryColumn(catalogue.fileName(), QStringLiteral("SELECT count(*) FROM MyPics WHERE Ref < 0 OR ID < 0")),
+                  QStringList{"0"})
+            << c.what;
+    }
+}
+
 TEST(Counts, OnlyALowerCaseYIsTaggedAndTheWalkEndsOnTheLastRecord)
 {
     CatalogueFixture f({{.Ref = 1, .Name = QStringLiteral("a"), .Tag = QStringLiteral("y")},

@@ -163,6 +163,7 @@ TEST(Import, StopsAtANameTheRecordCannotHoldExactly)
     const ImportResult result = importFiles(f.pix, found, pics, 1);
     EXPECT_EQ(result.added, 1);
     EXPECT_EQ(result.failedFile, found.at(1));
+    EXPECT_EQ(result.error, "The name of " + found.at(1) + " is not valid UTF-8, so the catalogue cannot hold it.");
     EXPECT_EQ(storedFiles(f), QStringList{first});
     EXPECT_EQ(f.pix.RecordCount(), 1);
 }

@@ -1,11 +1,21 @@
 #include "core/Error.h"
 #include "core/IniFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ImmutableFile.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace fotarium;
 
@@ -127,31 +137,172 @@ TEST(IniFile, InvalidUtf8IsReadLenientlyAndWrittenBackUnchanged)
     EXPECT_EQ(ini.readString(u"Detail", u"Mask", {}), QStringLiteral("2"));
     EXPECT_TRUE(ini.readString(u"Detail", u"FolderStr", {}).startsWith(QStringLiteral("/home/ren")));
     ini.writeString(u"Detail", u"Mask", QStringLiteral("0"));
+    // Written back as read, as a save of every setting does.
+    ini.writeString(u"Detail", u"FolderStr", ini.readString(u"Detail", u"FolderStr", {}));
     ini.save();
     EXPECT_EQ(contents(path), "[Detail]\r\n" + latin1Line + "\r\nMask=0\r\n\xC3\r\n");
 }
 
-TEST(IniFile, HugeFileIsReadUpToTheLimitInWholeLines)
+TEST(IniFile, LargeFileIsReadWholeAndKeepsItsTail)
 {
     test::TempDir dir;
-    QByteArray bytes = "[Detail]\nMask=2\n";
-    const QByteArray filler(100, 'x');
-    while (bytes.size() < 3 * IniFile::readLimit)
-        bytes += filler + '\n';
-    bytes += "SameStr=beyond the limit\n";
+    QByteArray bytes = "[Detail]\nMask=2\n[Other]\n";
+    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
+        bytes += "Key" + QByteArray::number(i) + '=' + QByteArray(100, 'x') + '\n';
+    bytes += "[Tail]\nLast=beyond the first MiB\n";
     const QString path = dir.write("Fotarium.Ini", bytes);
     IniFile ini = readIni(path);
-    EXPECT_TRUE(ini.truncated());
-    EXPECT_EQ(ini.readString(u"Detail", u"Mask", {}), QStringLiteral("2"));
-    EXPECT_EQ(ini.readString(u"Detail", u"SameStr", QStringLiteral("Yes")), QStringLiteral("Yes"));
+    EXPECT_EQ(ini.readString(u"Tail", u"Last", {}), QStringLiteral("beyond the first MiB"));
+    ini.writeString(u"Detail", u"Mask", QStringLiteral("0"));
     ini.save();
-    const QByteArray saved = contents(path);
-    EXPECT_LE(saved.size(), IniFile::readLimit + IniFile::readLimit / 100); // CR added per line
-    EXPECT_TRUE(saved.endsWith(filler + "\r\n"));
+    EXPECT_TRUE(contents(path).endsWith("[Tail]\r\nLast=beyond the first MiB\r\n"));
+    EXPECT_EQ(readIni(path).readString(u"Detail", u"Mask", {}), QStringLiteral("0"));
+}
 
-    // A line cut by the limit is dropped, not read as a shorter value.
-    const QString endless = dir.write("Endless.Ini", "[Detail]\nMask=" + QByteArray(2 * IniFile::readLimit, '1'));
-    EXPECT_EQ(readIni(endless).readString(u"Detail", u"Mask", QStringLiteral("0")), QStringLiteral("0"));
+TEST(IniFile, FileTooLargeToHoldIsRefusedAndLeftAlone)
+{
+    test::TempDir dir;
+    const QString path = dir.write("Fotarium.Ini", "[Detail]\nMask=2\n");
+    QFile file(path);
+    ASSERT_TRUE(file.resize(IniFile::sizeLimit + 1)); // sparse: costs no disk
+    IniFile ini(path);
+    try {
+        ini.read();
+        ADD_FAILURE() << "a file over the size limit was read";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), "Unable to read " + path + ": at 67108865 bytes it is larger than the 64 MiB "
+                                                              "a settings file may have");
+    }
+    EXPECT_EQ(ini.readString(u"Detail", u"Mask", QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(QFileInfo(path).size(), IniFile::sizeLimit + 1);
+}
+
+TEST(IniFile, EveryLineEndAndUtf16AreRead)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const auto utf16 = [](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        return QByteArray(encoder.encode(QStringLiteral("[Detail]\r\nMask=2\r\nFolderStr=/home/zoë\r\n")));
+    };
+    const Case cases[] = {
+        {"LF", "[Detail]\nMask=2\nFolderStr=/home/zo\xC3\xAB\n"},
+        {"CR LF", "[Detail]\r\nMask=2\r\nFolderStr=/home/zo\xC3\xAB"},
+        {"lone CR", "[Detail]\rMask=2\rFolderStr=/home/zo\xC3\xAB\r"},
+        {"mixed", "[Detail]\rMask=2\nFolderStr=/home/zo\xC3\xAB\r\n"},
+        {"UTF-16 LE", utf16(QStringConverter::Utf16LE)},
+        {"UTF-16 BE", utf16(QStringConverter::Utf16BE)},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const QString path = dir.write("Fotarium.Ini", c.bytes);
+        IniFile ini = readIni(path);
+        EXPECT_EQ(ini.readString(u"Detail", u"Mask", {}), QStringLiteral("2")) << c.what;
+        EXPECT_EQ(ini.readString(u"Detail", u"FolderStr", {}), QStringLiteral("/home/zoë")) << c.what;
+        ini.save();
+        EXPECT_EQ(contents(path), "[Detail]\r\nMask=2\r\nFolderStr=/home/zo\xC3\xAB\r\n") << c.what;
+    }
+}
+
+TEST(IniFile, WhatIsNoRegularFileIsNeitherOpenedNorReplaced)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"folder", [](const QString& path) { QDir().mkpath(path); }, "it is a folder, not a file"},
+        // A plain open of a fifo without a writer would wait for ever; the
+        // test's time limit stops a regression.
+        {"fifo", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path), 0644), 0); },
+         "it is a fifo, not a file"},
+        {"socket",
+         [](const QString& path) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+         },
+         "it is a socket, not a file"},
+        {"link to a device", [](const QString& path) { QFile::link(QStringLiteral("/dev/null"), path); },
+         "it is a device, not a file"},
+        {"link to a fifo",
+         [](const QString& path) {
+             ASSERT_EQ(mkfifo(QFile::encodeName(path + ".fifo"), 0644), 0);
+             QFile::link(path + ".fifo", path);
+         },
+         "it is a fifo, not a file"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const QString path = dir.path() + "Fotarium.Ini";
+        c.make(path);
+        const QFileInfo before(path);
+        const auto entries = [&dir] {
+            return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        };
+        const QStringList entriesBefore = entries();
+        IniFile ini(path);
+        try {
+            ini.read();
+            ADD_FAILURE() << c.what << " was read";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), "Unable to read " + path + ": " + c.reason) << c.what;
+        }
+        ini.writeString(u"Detail", u"Mask", QStringLiteral("0"));
+        try {
+            ini.save();
+            ADD_FAILURE() << c.what << " was replaced";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), "Unable to write to " + path) << c.what;
+        }
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink()) << c.what;
+        EXPECT_EQ(after.isDir(), before.isDir()) << c.what;
+        EXPECT_FALSE(after.isFile()) << c.what;
+        EXPECT_EQ(entries(), entriesBefore) << c.what << ": a temporary file was left";
+    }
+}
+
+TEST(IniFile, SymbolicLinkIsReadAndSavedThrough)
+{
+    test::TempDir dir;
+    const QString target = dir.write("Elsewhere/Fotarium.Ini", "[Detail]\r\nMask=1\r\n");
+    QDir().mkpath(dir.path() + "Data");
+    const QString link = dir.path() + "Data/Fotarium.Ini";
+    ASSERT_TRUE(QFile::link("../Elsewhere/Fotarium.Ini", link));
+    IniFile ini = readIni(link);
+    EXPECT_EQ(ini.readString(u"Detail", u"Mask", {}), QStringLiteral("1"));
+    ini.writeString(u"Detail", u"Mask", QStringLiteral("2"));
+    ini.save();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    EXPECT_EQ(contents(target), "[Detail]\r\nMask=2\r\n");
+    EXPECT_EQ(QDir(dir.path() + "Data").entryList(QDir::Files | QDir::System), QStringList{"Fotarium.Ini"});
+    EXPECT_EQ(QDir(dir.path() + "Elsewhere").entryList(QDir::Files), QStringList{"Fotarium.Ini"});
+}
+
+TEST(IniFile, FailedWriteLeavesTheOldFileByteForByte)
+{
+    test::TempDir dir;
+    const QByteArray old = "; mine\n[Detail]\nMask=1\n";
+    const QString path = dir.write("Fotarium.Ini", old);
+    IniFile ini = readIni(path);
+    ini.writeString(u"Detail", u"FolderStr", QString(300, u'x'));
+    try {
+        const test::FileSizeLimit full(64); // as a full disk or a quota would
+        ini.save();
+        ADD_FAILURE() << "a save cut short by the size limit did not throw";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), "Unable to write to " + path);
+    }
+    EXPECT_EQ(contents(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Fotarium.Ini"}); // no temporary left
 }
 
 TEST(IniFile, UnreadableOrUnwritablePathThrowsAndKeepsTheFile)
@@ -164,7 +315,7 @@ TEST(IniFile, UnreadableOrUnwritablePathThrowsAndKeepsTheFile)
         atFolder.read();
         ADD_FAILURE() << "reading a folder did not throw";
     } catch (const Error& error) {
-        EXPECT_EQ(error.message(), "Unable to read " + folderPath);
+        EXPECT_EQ(error.message(), "Unable to read " + folderPath + ": it is a folder, not a file");
     }
     atFolder.writeString(u"Detail", u"Mask", QStringLiteral("0"));
     try {

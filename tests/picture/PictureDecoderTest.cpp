@@ -1,4 +1,6 @@
 #include "picture/PictureDecoder.h"
+#include "picture/PictureFitting.h"
+#include "picture/ReadJpegSize.h"
 
 #include "core/Error.h"
 
@@ -7,8 +9,14 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <utility>
 
 using namespace fotarium;
 using namespace fotarium::test;
@@ -234,6 +242,38 @@ TEST(PictureDecoder, FilesByName)
 
     const QString gone = dir.path() + QStringLiteral("gone.jpg");
     EXPECT_THROW(decodePicture(gone), Error);
+}
+
+TEST(PictureDecoder, OnlyRegularFilesAreOpened)
+{
+    // A plain open of a fifo without a writer would wait for ever: the test's
+    // time limit stops a regression.
+    TempDir dir;
+    const QString fifo = dir.path() + QStringLiteral("fifo.jpg");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString folder = dir.path() + QStringLiteral("folder.jpg");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> load;
+    };
+    const Case cases[] = {
+        {"display", [](const QString& file) { fitPicture(file, 572); }},
+        {"copy and print", [](const QString& file) { decodePicture(file); }},
+    };
+    for (const auto& [file, kind] : {std::pair{fifo, "a fifo"}, std::pair{folder, "a folder"}}) {
+        for (const Case& c : cases) {
+            try {
+                c.load(file);
+                ADD_FAILURE() << c.what << " loaded " << kind;
+            } catch (const Error& error) {
+                EXPECT_EQ(error.message(), QStringLiteral("Cannot load the picture %1: it is %2, not a file")
+                                               .arg(file, QLatin1String(kind)));
+            }
+        }
+        qint32 width = 0, height = 0;
+        EXPECT_FALSE(ReadJpegSize(file, width, height)) << kind;
+    }
 }
 
 } // namespace

@@ -122,24 +122,36 @@ QByteArray encodeJpeg(const QImage& image, const JpegOptions& options)
         });
 }
 
-QByteArray encodeWithManyScans()
+QByteArray encodeGreyProgressive(int width, int height, int scans)
 {
-    // One DC scan, then every AC coefficient on its own, in nine successive
-    // approximation steps: 1 + 63 x 9 = 568 scans.
+    // Every coefficient needs one scan of its own; the others go, a coefficient
+    // at a time, into successive approximation steps (at most ten each).
+    constexpr int MaxSteps = 10;
+    scans = std::clamp(scans, 64, 64 * MaxSteps);
+    std::vector<int> steps(64, 1);
+    for (int extra = scans - 64, k = 0; extra > 0; --extra, k = (k + 1) % 64)
+        ++steps[std::size_t(k)];
     std::vector<jpeg_scan_info> script;
-    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
-    for (int k = 1; k < 64; ++k) {
-        script.push_back({1, {0, 0, 0, 0}, k, k, 0, 8});
-        for (int al = 7; al >= 0; --al)
+    for (int k = 0; k < 64; ++k) {
+        const int first = steps[std::size_t(k)] - 1;
+        script.push_back({1, {0, 0, 0, 0}, k, k, 0, first});
+        for (int al = first - 1; al >= 0; --al)
             script.push_back({1, {0, 0, 0, 0}, k, k, al + 1, al});
     }
-    JSAMPLE pixels[64];
-    for (int i = 0; i < 64; ++i)
-        pixels[i] = JSAMPLE(i * 4);
-    return compress(8, 8, 1, JCS_GRAYSCALE, pixels, [&script](jpeg_compress_struct& cinfo) {
+    // A gentle ramp with some texture: every scan carries a little data.
+    std::vector<JSAMPLE> pixels(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = JSAMPLE((x + y) / 8 % 200 + (x * y) % 7);
+    return compress(width, height, 1, JCS_GRAYSCALE, pixels.data(), [&script](jpeg_compress_struct& cinfo) {
         cinfo.scan_info = script.data();
         cinfo.num_scans = int(script.size());
     });
+}
+
+QByteArray encodeWithManyScans()
+{
+    return encodeGreyProgressive(8, 8, 568);
 }
 
 QByteArray exifPayload(int orientation, bool bigEndian)

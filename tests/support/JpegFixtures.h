@@ -21,6 +21,10 @@ struct JpegOptions {
 
 QByteArray encodeJpeg(const QImage& image, const JpegOptions& options = {});
 
+// A grey progressive JPEG with this many scans (64 to 640): each coefficient
+// in scans of its own, split further by successive approximation.
+QByteArray encodeGreyProgressive(int width, int height, int scans);
+
 // An 8 x 8 grey JPEG with more progressive scans than the decoder accepts.
 QByteArray encodeWithManyScans();
 

@@ -1,0 +1,97 @@
+#include "core/RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fotarium {
+
+namespace {
+
+PathKind kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return PathKind::Regular;
+    if (S_ISDIR(mode))
+        return PathKind::Folder;
+    if (S_ISFIFO(mode))
+        return PathKind::Fifo;
+    if (S_ISSOCK(mode))
+        return PathKind::Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return PathKind::Device;
+    return PathKind::Other;
+}
+
+QString notAFile(PathKind kind)
+{
+    return QStringLiteral("it is %1, not a file").arg(describeKind(kind));
+}
+
+} // namespace
+
+PathKind pathKind(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
+    return kindOf(info.st_mode);
+}
+
+QString describeKind(PathKind kind)
+{
+    switch (kind) {
+    case PathKind::Folder:
+        return QStringLiteral("a folder");
+    case PathKind::Fifo:
+        return QStringLiteral("a fifo");
+    case PathKind::Socket:
+        return QStringLiteral("a socket");
+    case PathKind::Device:
+        return QStringLiteral("a device");
+    case PathKind::Missing:
+        return QStringLiteral("missing");
+    case PathKind::Regular:
+        return QStringLiteral("a file");
+    case PathKind::Other:
+        break;
+    }
+    return QStringLiteral("an entry of another kind");
+}
+
+bool openRegularFile(const QString& path, QFile& file, QString& reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = notAFile(kindOf(info.st_mode));
+        return false;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // Swapped for something else since the first look.
+        reason = S_ISREG(info.st_mode) ? QString::fromLocal8Bit(std::strerror(errno)) : notAFile(kindOf(info.st_mode));
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        reason = file.errorString();
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace fotarium

@@ -1,0 +1,26 @@
+// Opening a file for reading only when it is a regular file: a fifo, a socket,
+// a device or a folder at a path that should name a file is refused at once,
+// never opened in a way that could block or have side effects.
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+namespace fotarium {
+
+// What is at path, following symbolic links.
+enum class PathKind { Missing, Regular, Folder, Fifo, Socket, Device, Other };
+PathKind pathKind(const QString& path);
+
+// "a folder", "a fifo", ... for a path that is not a regular file.
+QString describeKind(PathKind kind);
+
+// Opens path read-only into file when it is a regular file: looked at first,
+// then opened without blocking (O_NONBLOCK) and looked at again through the
+// open descriptor, so that a file swapped in between is caught too. On
+// failure returns false and sets reason ("it is a fifo, not a file", or the
+// system's reason); file stays closed.
+bool openRegularFile(const QString& path, QFile& file, QString& reason);
+
+} // namespace fotarium
