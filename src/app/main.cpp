@@ -15,6 +15,8 @@ int main(int argc, char* argv[])
 {
     fotarium::FotariumApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fotarium"));
+    // Lets the desktop match the window to its menu entry and icon (Wayland asks for it).
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Fotarium"));
 
     std::unique_ptr<fotarium::CatalogueSession> session;
     try {
