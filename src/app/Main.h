@@ -32,6 +32,7 @@ class Database;
 class Dataset;
 class Dialogs;
 struct DeletionReport;
+class PictureFileDeleter;
 class GradientPanel;
 class PictureView;
 class PixGridDelegate;
@@ -231,7 +232,7 @@ private:
     // The log lies beside the program, whatever stage the start has reached.
     QString logFileName() const { return setup_.programFolder + QStringLiteral("fotarium.Log"); }
     void navigate(int button);
-    QStringList protectedFiles() const;
+    fotarium::PictureFileDeleter ownFiles() const;
     void reportUndeleted(const fotarium::DeletionReport& report);
     void showPopup(QWidget* source, const QPoint& position);
     void chooseColour(QString& setting, bool needsRestart);

@@ -4,6 +4,7 @@
 #include "app/FotariumApplication.h"
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
+#include "catalogue/DeleteCommands.h"
 #include "catalogue/ListQueries.h"
 #include "core/DataPaths.h"
 #include "toolkit/GradientPanel.h"
@@ -152,6 +153,9 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(
     // The connection and the first list (by Name) open as the window is made; a
     // failure here ends the start before anything is shown.
     database_ = std::make_unique<Database>(setup_.databaseFile);
+    // Deletes that a stop cut short are finished or undone before anything is listed.
+    if (const QString unsettled = settlePendingDeletes(*database_); !unsettled.isEmpty())
+        dialogs().error(unsettled);
     pix_ = std::make_unique<Dataset>(*database_);
     pix_->BeforePost = [this](Dataset&) { PixBeforePost(); };
     pix_->SetSql(ListQuery::Design);
