@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdio> // renameat2
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,8 +30,6 @@
 namespace fotarium {
 
 namespace {
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString shown(const QByteArray& path) { return QFile::decodeName(path); }
 
@@ -263,8 +261,9 @@ private:
         std::vector<PendingDelete> settled;
         for (Planned& p : planned_) {
             if (p.setAside && renameNoReplace(p.entry.temporary, p.file) != 0) {
+                const QString reason = systemReason(errno);
                 stuck << QStringLiteral("%1 is at %2 until Fotarium next starts (%3)")
-                             .arg(p.record.file, shown(p.entry.temporary), systemReason(errno));
+                             .arg(p.record.file, shown(p.entry.temporary), reason);
                 continue;
             }
             settled.push_back(p.entry);

@@ -31,8 +31,8 @@ struct DeletionReport {
 };
 
 // The steps of one command, in order, for tests that stop a command part-way
-// as a crash would (by throwing from afterStep, with an exception that is not
-// an Error).
+// as a crash would: by throwing from afterStep an exception that is not an
+// Error. An Error thrown after Renamed acts as a commit that SQLite refused.
 enum class DeleteStep { JournalWritten, Renamed, Committed, Unlinked };
 using DeleteStepHook = std::function<void(DeleteStep)>;
 

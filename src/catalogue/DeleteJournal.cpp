@@ -17,8 +17,6 @@ namespace fotarium {
 
 namespace {
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // A file descriptor closed with its scope.
 class Descriptor {
 public:

@@ -2,6 +2,7 @@
 
 #include "catalogue/DeleteJournal.h"
 #include "core/DataPaths.h"
+#include "core/Error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,11 +19,6 @@
 namespace fotarium {
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // A path split at its last "/" into folder and name; the folder resolved
 // through every link on the way, the name left as it is.

@@ -278,7 +278,8 @@ TEST(DeleteCommands, ASettlingThatFindsAChangeLeavesBothAndNamesThem)
          [](DeleteFixture& d) { d.pictures.write(QStringLiteral("1.jpg"), "new"); }, {"1:y", "2:y", "3:-"}},
         {"the set-aside file replaced",
          [&](DeleteFixture& d) {
-             QFile::remove(d.pics + aside);
+             // Kept elsewhere, so that the new file cannot take its inode.
+             QFile::rename(d.pics + aside, d.pics + QStringLiteral("kept"));
              d.pictures.write(aside, "other");
          },
          {"1:y", "2:y", "3:-"}},
