@@ -3,6 +3,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/DeleteJournal.h"
+#include "catalogue/DeleteSteps.h"
 #include "catalogue/PictureFileDeleter.h"
 #include "catalogue/RecordWalk.h"
 #include "catalogue/SqliteError.h"
@@ -15,72 +16,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio> // renameat2
-#include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
 
 namespace fotarium {
 
 namespace {
-
-QString shown(const QByteArray& path) { return QFile::decodeName(path); }
-
-// A rename that never replaces what is already at the new name.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-#else
-    return int(::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE));
-#endif
-}
-
-// Where a file waits, hidden in its own folder, until its delete is committed.
-QByteArray asideName(const PictureFileDeleter::Target& target)
-{
-    const QByteArray name = '.' + target.name + ".fotarium-deleting";
-    return target.folder.endsWith('/') ? target.folder + name : target.folder + '/' + name;
-}
-
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileId&) const = default;
-};
-
-// The entry at path itself (a link as a link), or nothing.
-std::optional<FileId> fileAt(const QByteArray& path)
-{
-    struct stat info;
-    if (::lstat(path.constData(), &info) != 0)
-        return std::nullopt;
-    return FileId{info.st_dev, info.st_ino};
-}
-
-enum class RowState { There, Gone, Changed };
-
-// Whether the catalogue still holds exactly the one row with this Ref, naming
-// this file.
-RowState rowState(Database& db, qint64 ref, const QString& file)
-{
-    Statement& query = db.cached(QStringLiteral("SELECT Path, Name FROM MyPics WHERE Ref = ?1"));
-    StatementReset resetAfter(query);
-    query.bind(1, ref);
-    if (!query.step())
-        return RowState::Gone;
-    const QString named = query.textAt(0) + query.textAt(1);
-    if (query.step() || named != file)
-        return RowState::Changed;
-    return RowState::There;
-}
 
 void removeRow(Database& db, qint64 ref)
 {
@@ -103,6 +44,7 @@ struct Planned {
     QByteArray file;     // its folder resolved
     PendingDelete entry; // its journal line
     bool setAside = false;
+    bool strangerAside = false; // another file, caught at the aside name, that could not go back
 };
 
 enum class MissingFile { RemoveRecord, KeepRecord };
@@ -247,6 +189,14 @@ private:
                 refuse(p.record, systemReason(errno));
                 return;
             }
+            if (fileAt(p.entry.temporary) != FileId{p.entry.device, p.entry.inode}) {
+                // Another file took this one's place after it was examined:
+                // it goes back untouched, or its journal line stays and the
+                // next start names it.
+                p.strangerAside = renameNoReplace(p.entry.temporary, p.file) != 0;
+                refuse(p.record, QStringLiteral("The file changed while it was being deleted"));
+                return;
+            }
             p.setAside = true;
         }
         removeRow(db_, p.record.ref);
@@ -266,7 +216,8 @@ private:
                              .arg(p.record.file, shown(p.entry.temporary), reason);
                 continue;
             }
-            settled.push_back(p.entry);
+            if (!p.strangerAside)
+                settled.push_back(p.entry);
         }
         removed_.clear();
         if (planned_.empty())
@@ -286,7 +237,8 @@ private:
         std::vector<PendingDelete> done;
         for (const Planned& p : planned_) {
             if (!p.setAside) {
-                done.push_back(p.entry); // no file of ours is aside
+                if (!p.strangerAside)
+                    done.push_back(p.entry); // no file is aside
                 continue;
             }
             // A file that cannot be deleted now stays aside, in the journal,
@@ -334,71 +286,6 @@ DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter
     if (candidates.empty())
         return {};
     return DeleteRun(pix, deleter, afterStep).run(candidates, MissingFile::KeepRecord, true);
-}
-
-namespace {
-
-// The file's own place: the folder it was set aside in, and its name.
-QByteArray besideAside(const PendingDelete& entry)
-{
-    return entry.temporary.left(entry.temporary.lastIndexOf('/') + 1) + entry.path.mid(entry.path.lastIndexOf('/') + 1);
-}
-
-enum class Settled { Done, Conflict, Stuck };
-
-// Finishes or undoes one delete that a stop cut short; see settlePendingDeletes.
-Settled settle(Database& db, const PendingDelete& entry, QString& reason)
-{
-    const RowState row = rowState(db, entry.ref, QFile::decodeName(entry.path));
-    const std::optional<FileId> aside = fileAt(entry.temporary);
-    const bool oursAside = aside && *aside == FileId{entry.device, entry.inode};
-    if (row == RowState::There && oursAside) {
-        if (renameNoReplace(entry.temporary, besideAside(entry)) == 0)
-            return Settled::Done;
-        reason = systemReason(errno);
-        return Settled::Conflict;
-    }
-    if (row == RowState::There && !aside && fileAt(besideAside(entry)) == FileId{entry.device, entry.inode})
-        return Settled::Done; // stopped before the file was set aside
-    if (row == RowState::Gone && oursAside) {
-        if (::unlink(entry.temporary.constData()) == 0)
-            return Settled::Done;
-        reason = systemReason(errno);
-        return Settled::Stuck;
-    }
-    if (row == RowState::Gone && !aside && !fileAt(besideAside(entry)))
-        return Settled::Done; // stopped after the delete
-    reason = QStringLiteral("the file or its record changed since");
-    return Settled::Conflict;
-}
-
-} // namespace
-
-QString settlePendingDeletes(Database& db)
-{
-    const DeleteJournal journal(db.fileName());
-    QStringList told;
-    try {
-        std::vector<PendingDelete> done;
-        for (const PendingDelete& entry : journal.read()) {
-            QString reason;
-            const Settled settled = settle(db, entry, reason);
-            if (settled != Settled::Stuck)
-                done.push_back(entry);
-            if (settled != Settled::Done)
-                told << QStringLiteral("%1 (set aside as %2): %3")
-                            .arg(QFile::decodeName(entry.path), shown(entry.temporary), reason);
-        }
-        if (!done.empty())
-            journal.remove(done);
-    } catch (const Error& error) {
-        told << error.message();
-    }
-    if (told.isEmpty())
-        return {};
-    return QStringLiteral("Fotarium stopped while it was deleting files. These could not be settled and are left "
-                          "as they are; please look at both names:\r\n")
-        + told.join(QStringLiteral("\r\n"));
 }
 
 QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted)
