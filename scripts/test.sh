@@ -4,9 +4,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # The tools row: the benchmarks compare with sqlite3 and djpeg, pdftoppm and
 # xvfb-run are for looking at the program; e2fsprogs gives chattr to the tests;
-# the fonts give the offscreen tests real text metrics.
+# the fonts give the offscreen tests real text metrics; the install test checks
+# the desktop entry and the AppStream data with desktop-file-utils and
+# appstream, and dpkg-dev lets CPack make the Debian package.
 ensure_packages "${BUILD_PACKAGES[@]}" sqlite3 libjpeg-turbo-progs poppler-utils xvfb xauth \
-                e2fsprogs fonts-dejavu-core
+                e2fsprogs fonts-dejavu-core desktop-file-utils appstream dpkg-dev
 build
 cd "$BUILD"
 ctest --output-on-failure -j"$(nproc)"

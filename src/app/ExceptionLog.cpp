@@ -9,26 +9,6 @@
 
 namespace fotarium {
 
-namespace {
-
-QString unknownMessage() { return QStringLiteral("Unknown exception"); }
-
-// The message of error, and of the innermost error nested in it that has one.
-QString innermost(const std::exception& error)
-{
-    try {
-        std::rethrow_if_nested(error);
-    } catch (const std::exception& inner) {
-        if (QString message = innermost(inner); !message.isEmpty())
-            return message;
-    } catch (...) {
-        // An inner error without a message of its own: the outer one speaks for it.
-    }
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace
-
 QString logLine(const QDateTime& moment, const QString& message)
 {
     return displayDateTime(moment) + QLatin1Char(':') + message;
@@ -39,28 +19,6 @@ QString withFullStop(const QString& message)
     if (!message.isEmpty() && message.back() > u'.')
         return message + QLatin1Char('.');
     return message;
-}
-
-QString errorMessage(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return QString::fromUtf8(caught.what());
-    } catch (...) {
-        return unknownMessage();
-    }
-}
-
-QString innermostMessage(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return innermost(caught);
-    } catch (...) {
-        return unknownMessage();
-    }
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // the log file beside the program, then the error box.
 #pragma once
 
+#include "core/Error.h"
+
 #include <QDateTime>
 #include <QString>
 #include <exception>
@@ -18,12 +20,6 @@ QString logLine(const QDateTime& moment, const QString& message);
 // The text of the error box: a full stop is added when the last character's
 // code is above that of "." (none after ".", ")", "!", a blank ...).
 QString withFullStop(const QString& message);
-
-// The error's own message, and the message of the innermost nested error
-// (std::throw_with_nested) that has one. An error that is no std::exception
-// reads as "Unknown exception".
-QString errorMessage(const std::exception_ptr& error);
-QString innermostMessage(const std::exception_ptr& error);
 
 // Appends logLine(moment, message) and CR LF, in UTF-8, to logFileName, then
 // shows the innermost message with withFullStop through dialogs.error(); the

@@ -1,9 +1,10 @@
-// The main window: it owns the catalogue connection, the dataset and every
-// control of the "View" and "Search" pages, and wires the commands to them.
+// The main window: it owns every control of the "View" and "Search" pages and
+// wires the commands to them; the catalogue session it shows is lent to it.
 // Each component carries its name as objectName, and each handler is a public
 // slot of the same name, so that tests and tools can find and drive them.
 #pragma once
 
+#include "core/DataPaths.h"
 #include "core/Settings.h"
 
 #include <QMainWindow>
@@ -24,11 +25,12 @@ class QListWidget;
 class QMenu;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 class QTreeView;
 
 namespace fotarium {
 class CatalogueGrid;
-class Database;
+class CatalogueSession;
 class Dataset;
 class Dialogs;
 struct DeletionReport;
@@ -44,10 +46,9 @@ class Slideshow;
 class SystemSeam;
 } // namespace fotarium
 
-// Where the window finds its catalogue and its program folder, and which
+// Where the window finds its settings and its program folder, and which
 // dialogs and process seam it talks through. The defaults are the program's.
 struct MainFormSetup {
-    QString databaseFile;   // empty: the user's data folder
     QString iniFileName;    // empty: the user's data folder
     QString programFolder;  // empty: the executable's folder, with a trailing "/"
     fotarium::Dialogs* dialogs = nullptr;     // nullptr: real Qt dialogs
@@ -57,21 +58,19 @@ struct MainFormSetup {
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // Opens the catalogue and its design list; throws when the catalogue is
-    // missing or unusable, before any window is shown.
-    explicit TMainForm(const MainFormSetup& setup = {}, QWidget* parent = nullptr);
+    // The session must outlive the window.
+    explicit TMainForm(fotarium::CatalogueSession& session, const MainFormSetup& setup = {},
+                       QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Shared state of the window.
     QString ProgramFolder;
     QString IniFileName;
-    qint64 MaxRef = 0;
-    qint64 LastRef = 0;
     int LastFormWidth = 0;
     QString HelpText;
     fotarium::Settings settings;
 
-    fotarium::Dataset& Pix() const { return *pix_; }
+    fotarium::Dataset& Pix() const;
     fotarium::Dialogs& dialogs() const { return *dialogs_; }
 
     // Components, named as the window's design names them.
@@ -128,7 +127,6 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QAction *Copy1 = nullptr, *Delete1 = nullptr, *ag1 = nullptr;
 
-    fotarium::Slideshow* slideshow() const { return slideshow_; }
 
 public slots:
     // Lifecycle.
@@ -224,24 +222,25 @@ private:
     fotarium::GradientPanel* buildFooter(const char* name, QLabel*& tagged, const char* taggedName,
                                          QLabel*& records, const char* recordsName,
                                          std::initializer_list<FooterButton> buttons);
-    // Runs a step whose error must reach the log without ending the caller.
-    template <typename Step> bool guarded(Step step);
     void showCounts(int tagged, int records);
     // Adds a line to the log without showing it (for errors met while painting).
     void appendToLog(const QString& message);
-    // The log lies beside the program, whatever stage the start has reached.
-    QString logFileName() const { return setup_.programFolder + QStringLiteral("fotarium.Log"); }
+    // Found from the program folder, whatever stage the start has reached.
+    QString logFileName() const { return fotarium::logFileName(setup_.programFolder); }
+    QString resourceFolder() const { return fotarium::resourceFolder(setup_.programFolder); }
     void navigate(int button);
     fotarium::PictureFileDeleter ownFiles() const;
     void reportUndeleted(const fotarium::DeletionReport& report);
     void showPopup(QWidget* source, const QPoint& position);
     void chooseColour(QString& setting, bool needsRestart);
     void showHelp(const QString& text);
+    // Centres the window's frame in the screen's available area.
+    void centreOnScreen();
+    void fitAfterResize();
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
-    std::unique_ptr<fotarium::Database> database_;
-    std::unique_ptr<fotarium::Dataset> pix_;
+    fotarium::CatalogueSession& session_;
     std::unique_ptr<fotarium::Dialogs> ownDialogs_;
     std::unique_ptr<fotarium::SystemSeam> ownSystem_;
     fotarium::Dialogs* dialogs_ = nullptr;
@@ -252,6 +251,8 @@ private:
     fotarium::PixGridDelegate* delegate_ = nullptr;
     fotarium::Slideshow* slideshow_ = nullptr;
     bool shown_ = false;
+    QSize centredFrameMargins_; // what the frame added to the size the window was centred with
+    QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together
     QString shownFile_; // the file the picture on display was decoded from
 };
 

@@ -3,6 +3,7 @@
 #include "app/Main.h"
 
 #include "catalogue/CatalogueCommands.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/Database.h"
 #include "catalogue/DeleteCommands.h"
@@ -27,9 +28,9 @@
 
 using namespace fotarium;
 
-void TMainForm::PixBeforePost() { assignKey(Pix(), MaxRef); }
+void TMainForm::PixBeforePost() { session_.assignKey(); }
 
-void TMainForm::FindMaxRef() { MaxRef = fotarium::FindMaxRef(Pix()); }
+void TMainForm::FindMaxRef() { session_.findMaxRef(); }
 
 void TMainForm::showCounts(int tagged, int records)
 {
@@ -107,7 +108,7 @@ void TMainForm::AddBtnClick()
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(1000);
             const ImportResult result =
-                importFiles(Pix(), found, folder, LastRef + 1, [&progress](qsizetype done, qsizetype total) {
+                importFiles(Pix(), found, folder, session_.LastRef + 1, [&progress](qsizetype done, qsizetype total) {
                     progress.setMaximum(int(total));
                     progress.setValue(int(done));
                     return progress.wasCanceled() ? ImportProgress::Cancel : ImportProgress::Continue;
@@ -183,7 +184,7 @@ void TMainForm::Same1Click()
 
 PictureFileDeleter TMainForm::ownFiles() const
 {
-    return PictureFileDeleter::forProgram(database_->fileName(), IniFileName, setup_.programFolder);
+    return PictureFileDeleter::forProgram(session_.database().fileName(), IniFileName, setup_.programFolder);
 }
 
 void TMainForm::reportUndeleted(const DeletionReport& report)

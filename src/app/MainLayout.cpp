@@ -1,12 +1,12 @@
 // The main window's controls and menus, as the window's design lays them out.
 #include "app/Main.h"
 
-#include "app/FotariumApplication.h"
-#include "catalogue/Database.h"
+#include "core/GuardedConnect.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/DeleteCommands.h"
-#include "catalogue/ListQueries.h"
 #include "core/DataPaths.h"
+#include "toolkit/CaptionedMenuBar.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
 #include "toolkit/QtDialogs.h"
@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -73,6 +74,25 @@ protected:
             right->setGeometry(width() - right->width(), 0, right->width(), height());
         if (left)
             left->setGeometry(0, 0, left->width(), height());
+    }
+};
+
+// An edit box with a flat one-pixel border, not the style's sunken frame.
+class FlatEdit : public QLineEdit {
+public:
+    explicit FlatEdit(const QString& text) : QLineEdit(text)
+    {
+        setFrame(false);
+        setTextMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(Qt::black);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
 
@@ -133,12 +153,11 @@ QString withTrailingSlash(QString folder)
 
 QString GetVersionText() { return versionText(programVersion()); }
 
-TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(parent), setup_(setup)
+TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWidget* parent)
+    : QMainWindow(parent), session_(session), setup_(setup)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral(" Quillmark Fotarium"));
-    if (setup_.databaseFile.isEmpty())
-        setup_.databaseFile = databaseFileName();
     if (setup_.iniFileName.isEmpty())
         setup_.iniFileName = settingsFileName();
     if (setup_.programFolder.isEmpty())
@@ -150,17 +169,9 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(
         ownSystem_ = std::make_unique<QtSystemSeam>();
     system_ = setup_.system ? setup_.system : ownSystem_.get();
 
-    // The connection and the first list (by Name) open as the window is made; a
-    // failure here ends the start before anything is shown.
-    database_ = std::make_unique<Database>(setup_.databaseFile);
-    // Deletes that a stop cut short are finished or undone before anything is listed.
-    if (const QString unsettled = settlePendingDeletes(*database_); !unsettled.isEmpty())
+    // Deletes that a stop cut short are finished or undone before the window opens.
+    if (const QString unsettled = settlePendingDeletes(session_.database()); !unsettled.isEmpty())
         dialogs().error(unsettled);
-    pix_ = std::make_unique<Dataset>(*database_);
-    pix_->BeforePost = [this](Dataset&) { PixBeforePost(); };
-    pix_->SetSql(ListQuery::Design);
-    pix_->SetIndexFieldNames(QStringLiteral("Ref;Name"));
-    pix_->Open();
 
     buildLayout();
     buildMenus();
@@ -171,14 +182,12 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(
 TMainForm::~TMainForm()
 {
     // Errors after the window has gone must not reach its handler.
-    if (auto* application = qobject_cast<FotariumApplication*>(QCoreApplication::instance()))
-        application->setErrorHandler({});
-    // The pages, grids and models hold on to the dataset: they go before it does.
-    delete PageControl;
-    delete viewModel_;
-    delete searchModel_;
-    delete slideshow_;
+    setErrorHandler({});
+    // The session goes on after the window: its posts no longer reach this window.
+    Pix().BeforePost = {};
 }
+
+Dataset& TMainForm::Pix() const { return session_.Pix(); }
 
 ShapeButton* TMainForm::footerButton(const char* name, const QString& caption, const QString& hint)
 {
@@ -221,6 +230,7 @@ GradientPanel* TMainForm::buildFooter(const char* name, QLabel*& tagged, const c
 
 void TMainForm::buildLayout()
 {
+    setMenuBar(new CaptionedMenuBar(this));
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
@@ -229,7 +239,7 @@ void TMainForm::buildLayout()
     PageControl->setObjectName(QStringLiteral("PageControl"));
     setCentralWidget(PageControl);
 
-    delegate_ = new PixGridDelegate(*pix_, settings, [this](const QString& message) {
+    delegate_ = new PixGridDelegate(Pix(), settings, [this](const QString& message) {
         // Painting goes on with the default colour; the log keeps the reason.
         appendToLog(message);
     }, this);
@@ -265,12 +275,11 @@ void TMainForm::buildViewPage()
     Navigator1->setObjectName(QStringLiteral("Navigator1"));
     header->addWidget(Navigator1);
     header->addStretch();
-    Elapsed = new QLineEdit(QStringLiteral("2"));
+    Elapsed = new FlatEdit(QStringLiteral("2"));
     Elapsed->setObjectName(QStringLiteral("Elapsed"));
     Elapsed->setFixedSize(33, 24);
     Elapsed->setAlignment(Qt::AlignCenter);
     Elapsed->setFont(arialFont(13, true));
-    Elapsed->setFrame(false);
     setHint(Elapsed, QStringLiteral("SlideShow Transition Time\r\n(# of 30 Sec Intervals)\r\nMin = 2       ie     1 sec"));
     header->addWidget(Elapsed);
     page->addWidget(Header1);
@@ -290,13 +299,15 @@ void TMainForm::buildViewPage()
     Pic->setObjectName(QStringLiteral("Pic"));
     setHint(Pic, QStringLiteral("Click to Stop SlideShow\r\nRight Click for options"));
     Pic->setContextMenuPolicy(Qt::CustomContextMenu);
-    frame->addWidget(Pic);
+    // Its design size until the first fitting makes it fill the panel.
+    Pic->setFixedSize(640, 480);
+    frame->addWidget(Pic, 0, Qt::AlignLeft | Qt::AlignTop);
     Panel2 = new QWidget(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
     Panel2->resize(204, 572);
     auto* gridPanel = new QVBoxLayout(Panel2);
     gridPanel->setContentsMargins(1, 1, 1, 1);
-    viewModel_ = new PixTableModel(*pix_, fieldsOf(viewColumns), this);
+    viewModel_ = new PixTableModel(Pix(), fieldsOf(viewColumns), this);
     PixGrid1 = new CatalogueGrid(viewModel_);
     PixGrid1->setObjectName(QStringLiteral("PixGrid1"));
     PixGrid1->setItemDelegate(delegate_);
@@ -364,8 +375,10 @@ void TMainForm::buildSearchPage()
     page->addWidget(Header2);
 
     auto* body = new QHBoxLayout;
-    body->setSpacing(0);
-    searchModel_ = new PixTableModel(*pix_, fieldsOf(searchColumns), this);
+    // The gap and the footer's lower height below give the grid its design
+    // size, 865 x 574, beside the 311 of the tree.
+    body->setSpacing(4);
+    searchModel_ = new PixTableModel(Pix(), fieldsOf(searchColumns), this);
     PixGrid = new CatalogueGrid(searchModel_);
     PixGrid->setObjectName(QStringLiteral("PixGrid"));
     PixGrid->setItemDelegate(delegate_);
@@ -388,6 +401,7 @@ void TMainForm::buildSearchPage()
                            {&AllBtn, "AllBtn", "All", "Show All Records"},
                            {&DeleteBtn, "DeleteBtn", "Delete", "PERMENANTLY  Delete  CURRENT File  from  HDD"},
                            {&DelTagBtn, "DelTagBtn", "Del Tag  ", "PERMENANTLY  Delete  ALL TAGGED  Files  from  HDD"}});
+    Footer2->setFixedHeight(38);
     page->addWidget(Footer2);
 }
 

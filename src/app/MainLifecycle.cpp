@@ -4,9 +4,11 @@
 
 #include "app/ColumnScaling.h"
 #include "app/ExceptionLog.h"
-#include "app/FotariumApplication.h"
+#include "core/GuardedConnect.h"
 #include "app/SettingsFile.h"
+#include "app/WindowPlacement.h"
 #include "catalogue/CatalogueCommands.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
 #include "toolkit/Dialogs.h"
@@ -18,6 +20,7 @@
 #include "viewer/PictureView.h"
 #include "viewer/Slideshow.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,66 +29,61 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 using namespace fotarium;
 
-template <typename Step> bool TMainForm::guarded(Step step)
-{
-    try {
-        step();
-        return true;
-    } catch (...) {
-        LogException(std::current_exception());
-        return false;
-    }
-}
-
 void TMainForm::connectCommands()
 {
-    slideshow_ = new Slideshow(*pix_, [this] { PixGridDblClick(); }, [this] { return LastRef; }, this);
+    slideshow_ = new Slideshow(Pix(), [this] { PixGridDblClick(); }, [this] { return session_.LastRef; }, this);
+    // Not guarded: a key that cannot be assigned must end the post that asked for it.
+    Pix().BeforePost = [this](Dataset&) { PixBeforePost(); };
+    connectGuarded(slideshow_->TimerNext(), &QTimer::timeout, this, &TMainForm::TimerNextTimer);
+    connectGuarded(slideshow_->TimerBack(), &QTimer::timeout, this, &TMainForm::TimerBackTimer);
 
     for (auto* button : {ClrBtn2, ClrBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::ClrBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::ClrBtnClick);
     for (auto* button : {ClearBtn2, ClearBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::ClearBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::ClearBtnClick);
     for (auto* button : {RemTagsBtn2, RemBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::RemBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::RemBtnClick);
     for (auto* button : {SameBtn2, SameBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::SameBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::SameBtnClick);
     for (auto* button : {TaggedBtn2, TaggedBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::TaggedBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::TaggedBtnClick);
     for (auto* button : {AllBtn2, AllBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::AllBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::AllBtnClick);
     for (auto* button : {DeleteBtn2, DeleteBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::DeleteBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::DeleteBtnClick);
     for (auto* button : {DelTagBtn2, DelTagBtn})
-        connect(button, &QAbstractButton::clicked, this, &TMainForm::DelTagBtnClick);
-    connect(AddBtn, &QAbstractButton::clicked, this, &TMainForm::AddBtnClick);
+        connectGuarded(button, &QAbstractButton::clicked, this, &TMainForm::DelTagBtnClick);
+    connectGuarded(AddBtn, &QAbstractButton::clicked, this, &TMainForm::AddBtnClick);
     for (QLabel* label : {Label2, Label4, EdNo, EdCnt})
         label->installEventFilter(this);
 
     for (auto* navigator : {Navigator1, DBNavigator1})
-        connect(navigator, &RecordNavigator::clicked, this, [this](RecordNavigator::Button which) {
-            navigate(which);
-        });
-    connect(Elapsed, &QLineEdit::textChanged, this, &TMainForm::ElapsedChange);
-    connect(FMask, &QComboBox::editTextChanged, this, &TMainForm::FMaskChange);
-    connect(ShellFolder, &ShellFolder::selectionChanged, this, &TMainForm::SHTChange);
+        connectGuarded(navigator, &RecordNavigator::clicked, this, &TMainForm::navigate);
+    connectGuarded(Elapsed, &QLineEdit::textChanged, this, &TMainForm::ElapsedChange);
+    connectGuarded(FMask, &QComboBox::editTextChanged, this, &TMainForm::FMaskChange);
+    connectGuarded(ShellFolder, &ShellFolder::selectionChanged, this, &TMainForm::SHTChange);
 
-    connect(Pic, &PictureView::clicked, this, &TMainForm::Stop1Click);
-    connect(Pic, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { showPopup(Pic, at); });
+    connectGuarded(Pic, &PictureView::clicked, this, &TMainForm::Stop1Click);
+    connectGuarded(Pic, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { showPopup(Pic, at); });
     for (CatalogueGrid* grid : {PixGrid1, PixGrid}) {
-        connect(grid, &CatalogueGrid::dblClick, this, &TMainForm::PixGridDblClick);
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                [this, grid](const QPoint& at) { showPopup(grid, at); });
+        connectGuarded(grid, &CatalogueGrid::dblClick, this, &TMainForm::PixGridDblClick);
+        connectGuarded(grid, &QWidget::customContextMenuRequested, this,
+                       [this, grid](const QPoint& at) { showPopup(grid, at); });
     }
-    connect(PixGrid, &CatalogueGrid::colExit, this, &TMainForm::PixGridColExit);
-    connect(PixGrid, &CatalogueGrid::colEnter, this, &TMainForm::PixGridColEnter);
-    connect(PixGrid, &CatalogueGrid::titleClick, this, &TMainForm::PixGridTitleClick);
+    connectGuarded(PixGrid, &CatalogueGrid::colExit, this, &TMainForm::PixGridColExit);
+    connectGuarded(PixGrid, &CatalogueGrid::colEnter, this, &TMainForm::PixGridColEnter);
+    connectGuarded(PixGrid, &CatalogueGrid::titleClick, this, &TMainForm::PixGridTitleClick);
 
     const std::pair<QAction*, void (TMainForm::*)()> menu[] = {
         {FileFolder1, &TMainForm::FileFolder1Click}, {UpDate1, &TMainForm::UpDate1Click},
@@ -104,13 +102,20 @@ void TMainForm::connectCommands()
         {Delete1, &TMainForm::Delete1Click},         {ag1, &TMainForm::AutoTagBtnClick},
     };
     for (const auto& [action, handler] : menu)
-        connect(action, &QAction::triggered, this, handler);
+        connectGuarded(action, &QAction::triggered, this, handler);
+
+    fitting_ = new QTimer(this);
+    fitting_->setSingleShot(true);
+    fitting_->setInterval(0);
+    connectGuarded(fitting_, &QTimer::timeout, this, &TMainForm::fitAfterResize);
 }
 
 void TMainForm::showPopup(QWidget* source, const QPoint& position)
 {
     popupSource_ = source;
-    PopupMenu1->popup(source->mapToGlobal(position));
+    // A grid tells where it was clicked in its viewport, below the titles.
+    const auto* area = qobject_cast<QAbstractScrollArea*>(source);
+    PopupMenu1->popup((area ? area->viewport() : source)->mapToGlobal(position));
 }
 
 void TMainForm::navigate(int button)
@@ -134,6 +139,15 @@ void TMainForm::navigate(int button)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle()
+        && (event->type() == QEvent::Expose || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && frameGeometry().size() - size() != centredFrameMargins_) {
+        // The window manager's frame has come, some time around the first
+        // expose: centre the outer size, and measure widths with it.
+        windowHandle()->removeEventFilter(this);
+        centreOnScreen();
+        LastFormWidth = frameGeometry().width();
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && (watched == Label2 || watched == Label4 || watched == EdNo || watched == EdCnt)) {
         EdCntClick();
@@ -144,9 +158,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 
 void TMainForm::FormCreate()
 {
-    if (auto* application = qobject_cast<FotariumApplication*>(QCoreApplication::instance()))
-        application->setErrorHandler([this](const std::exception_ptr& error) { LogException(error); });
-    guarded([this] {
+    setErrorHandler([this](const std::exception_ptr& error) { LogException(error); });
+    runGuarded([this] {
         IniFileName = setup_.iniFileName;
         LoadSettings();
         ProgramFolder = setup_.programFolder;
@@ -156,13 +169,11 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
-    guarded([this] {
+    runGuarded([this] {
         FindMaxRef();
-        LastFormWidth = width();
-        Dataset& pix = Pix();
-        pix.Last();
-        LastRef = pix.RecordCount() > 0 ? pix.field(Field::Ref).AsInteger() : 0;
-        openList(pix, ListQuery::AllRecords);
+        LastFormWidth = frameGeometry().width();
+        session_.findLastRef();
+        openList(Pix(), ListQuery::AllRecords);
         EdDir->setText(settings.FolderStr);
         if (settings.FolderStr.isEmpty())
             settings.FolderStr = QStringLiteral("/");
@@ -172,7 +183,7 @@ void TMainForm::FormShow()
 
 void TMainForm::FormActivate()
 {
-    guarded([this] {
+    runGuarded([this] {
         PageControl->setCurrentWidget(TabView);
         settings.DateFormat = normalisedDateFormat(settings.DateFormat);
         ShellFolder->setPath(settings.FolderStr);
@@ -193,12 +204,22 @@ void TMainForm::FormActivate()
 
 void TMainForm::FormResize()
 {
-    const int formWidth = width();
+    const int formWidth = frameGeometry().width();
     if (LastFormWidth != 0) {
         for (int column = 0; column < PixGrid->model()->columnCount(); ++column)
             PixGrid->setColumnWidth(column,
                                     scaledColumnWidth(PixGrid->columnWidth(column), formWidth, LastFormWidth));
     }
+    // Each fitting decodes the picture: the resize events that arrive together
+    // (dragging an edge sends many) get one, after the last of them. Before the
+    // first show there is none; the first activation shows the picture.
+    if (shown_)
+        fitting_->start();
+    LastFormWidth = formWidth;
+}
+
+void TMainForm::fitAfterResize()
+{
     // A picture that cannot be shown would otherwise raise a box at every step
     // of dragging the window's edge: the log keeps the reason, the picture on
     // display stays, and the widths go on following the window.
@@ -207,14 +228,13 @@ void TMainForm::FormResize()
     } catch (...) {
         appendToLog(errorMessage(std::current_exception()));
     }
-    LastFormWidth = formWidth;
 }
 
 void TMainForm::FormClose()
 {
     // The window closes even when the settings cannot be saved; the error is logged.
-    guarded([this] { SaveSettings(); });
-    guarded([this] {
+    runGuarded([this] { SaveSettings(); });
+    runGuarded([this] {
         Stop1Click();
         if (Pix().State() == DatasetState::Edit)
             Pix().Post();
@@ -227,9 +247,18 @@ void TMainForm::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
+    centreOnScreen();
+    // The window manager adds its frame only when it maps the window.
+    windowHandle()->installEventFilter(this);
     FormShow();
     // The first activation follows once the window is on screen.
     QMetaObject::invokeMethod(this, &TMainForm::FormActivate, Qt::QueuedConnection);
+}
+
+void TMainForm::centreOnScreen()
+{
+    centredFrameMargins_ = frameGeometry().size() - size();
+    move(centredFramePosition(frameGeometry().size(), screen()->availableGeometry()));
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -248,6 +277,9 @@ void TMainForm::LoadSettings()
 {
     loadSettingsFile(IniFileName, settings, dialogs());
     Elapsed->setText(settings.ElapseStr);
+    // Showing the setting is no change of it: only the user's pick or typing
+    // runs FMaskChange, which would store -1 for a position outside the list.
+    const QSignalBlocker quiet(FMask);
     FMask->setCurrentIndex(maskEntryIndex(settings.Mask, FMask->count()));
 }
 

@@ -18,8 +18,8 @@ using namespace fotarium;
 void TMainForm::Print2Click()
 {
     const bool pictureOnDisplay = Pic->hasPicture();
-    PicturePrintout printout(settings, ProgramFolder, dialogs());
-    printout.Print2Click(pictureOnDisplay, Header1->caption());
+    PicturePrintout printout(settings, resourceFolder(), dialogs());
+    printout.print(pictureOnDisplay, Header1->caption());
     // The preview was a window of ours over the main window (the notice of
     // no picture is only a message box).
     if (pictureOnDisplay)
@@ -28,21 +28,21 @@ void TMainForm::Print2Click()
 
 void TMainForm::AutoSize1Click()
 {
-    const SwitchToggle toggle = fotarium::AutoSize1Click(settings.AutoSizeStr, dialogs());
+    const SwitchToggle toggle = askAutoSize(settings.AutoSizeStr, dialogs());
     settings.AutoSizeStr = toggle.value;
     AutoSize1->setText(toggle.caption);
 }
 
 void TMainForm::AutoCentre1Click()
 {
-    const SwitchToggle toggle = fotarium::AutoCentre1Click(settings.AutoCentreStr, dialogs());
+    const SwitchToggle toggle = askAutoCentre(settings.AutoCentreStr, dialogs());
     settings.AutoCentreStr = toggle.value;
     AutoCentre1->setText(toggle.caption);
 }
 
 void TMainForm::PrintFooter1Click()
 {
-    const SwitchToggle toggle = fotarium::PrintFooter1Click(settings.AutoFooterStr, dialogs());
+    const SwitchToggle toggle = askPrintFooter(settings.AutoFooterStr, dialogs());
     settings.AutoFooterStr = toggle.value;
     PrintFooter1->setText(toggle.caption);
 }
@@ -50,7 +50,7 @@ void TMainForm::PrintFooter1Click()
 void TMainForm::showHelp(const QString& text)
 {
     HelpText = text;
-    fotarium::showHelp(this, HelpText, settings, ProgramFolder, dialogs());
+    fotarium::showHelp(this, HelpText, settings, resourceFolder(), dialogs());
     FormActivate();
 }
 
@@ -72,8 +72,8 @@ void TMainForm::About1Click()
 
 void TMainForm::UpDate1Click()
 {
-    if (UpdateCommand(ProgramFolder, dialogs(), *system_).UpDate1Click())
+    if (UpdateCommand(ProgramFolder, dialogs(), *system_).askAndStart())
         close();
 }
 
-void TMainForm::UpDate2Click() { UpdateCommand(ProgramFolder, dialogs(), *system_).UpDate2Click(); }
+void TMainForm::UpDate2Click() { UpdateCommand(ProgramFolder, dialogs(), *system_).startAndQuit(); }

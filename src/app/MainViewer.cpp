@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeView>
@@ -57,6 +58,12 @@ void TMainForm::FitPicture()
     const int height = Panel1->height();
     const FittedPicture fitted = fotarium::fitPicture(file, height);
     ImagePanel->setGeometry(0, 0, fitted.panelWidth, height);
+    if (!Pic->stretched()) {
+        // The first fitting: from now on the picture fills its panel.
+        Pic->setMinimumSize(0, 0);
+        Pic->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        ImagePanel->layout()->setAlignment(Pic, {});
+    }
     Pic->setPicture(fitted.picture);
     Pic->setStretched(true);
     shownFile_ = file;
@@ -77,15 +84,15 @@ void TMainForm::Copy1Click()
     }
 }
 
-void TMainForm::Fwd1Click() { slideshow_->Fwd1Click(Elapsed->text()); }
+void TMainForm::Fwd1Click() { slideshow_->start(Slideshow::Direction::Forward, Elapsed->text()); }
 
-void TMainForm::RevClick() { slideshow_->RevClick(Elapsed->text()); }
+void TMainForm::RevClick() { slideshow_->start(Slideshow::Direction::Backward, Elapsed->text()); }
 
-void TMainForm::Stop1Click() { slideshow_->Stop1Click(); }
+void TMainForm::Stop1Click() { slideshow_->stop(); }
 
-void TMainForm::TimerNextTimer() { slideshow_->TimerNextTimer(); }
+void TMainForm::TimerNextTimer() { slideshow_->step(Slideshow::Direction::Forward); }
 
-void TMainForm::TimerBackTimer() { slideshow_->TimerBackTimer(); }
+void TMainForm::TimerBackTimer() { slideshow_->step(Slideshow::Direction::Backward); }
 
 void TMainForm::ElapsedChange()
 {

@@ -73,7 +73,7 @@ bool UpdateCommand::start(const QString& updater)
     return false;
 }
 
-bool UpdateCommand::UpDate1Click()
+bool UpdateCommand::askAndStart()
 {
     const QString updater = findUpdater();
     if (!usable(updater, false))
@@ -84,7 +84,7 @@ bool UpdateCommand::UpDate1Click()
     return start(updater);
 }
 
-void UpdateCommand::UpDate2Click()
+void UpdateCommand::startAndQuit()
 {
     const QString updater = findUpdater();
     if (usable(updater, true) && start(updater))

@@ -16,10 +16,10 @@ public:
 
     // Asks first; on Yes starts the updater and returns true, and the caller
     // then closes the main window normally. False when nothing was started.
-    bool UpDate1Click();
+    bool askAndStart();
     // Starts the updater without asking and ends the program at once, without
     // closing the main window.
-    void UpDate2Click();
+    void startAndQuit();
 
 private:
     // The updater's full path: the file in the program's folder named

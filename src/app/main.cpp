@@ -2,6 +2,7 @@
 #include "app/FotariumApplication.h"
 #include "app/Main.h"
 
+#include "catalogue/CatalogueSession.h"
 #include "core/DataPaths.h"
 
 #include <QMessageBox>
@@ -14,9 +15,9 @@ int main(int argc, char* argv[])
     fotarium::FotariumApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Fotarium"));
 
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<fotarium::CatalogueSession> session;
     try {
-        form = std::make_unique<TMainForm>();
+        session = std::make_unique<fotarium::CatalogueSession>(fotarium::databaseFileName());
     } catch (const std::exception& error) {
         // Without its catalogue the program has nothing to show; it never makes one itself.
         const QString message =
@@ -28,6 +29,9 @@ int main(int argc, char* argv[])
         QMessageBox::critical(nullptr, QStringLiteral("Fotarium"), message);
         return 1;
     }
-    form->show();
+    // Made after the session and so gone before it: the window's grids and
+    // models never outlast the dataset they show.
+    TMainForm form(*session);
+    form.show();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 
 namespace fotarium {
@@ -13,6 +14,12 @@ public:
     explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// The error's own message, and the message of the innermost nested error
+// (std::throw_with_nested) that has one. An error that is no std::exception
+// reads as "Unknown exception".
+QString errorMessage(const std::exception_ptr& error);
+QString innermostMessage(const std::exception_ptr& error);
 
 // The system's wording of an errno value, for the messages above.
 inline QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

@@ -1,13 +1,14 @@
 #include "help/About.h"
 
+#include "core/GuardedConnect.h"
+#include "core/Settings.h"
+#include "core/Version.h"
 #include "help/AboutBanner.h"
 #include "help/SystemInfo.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
-#include "core/Settings.h"
 #include "toolkit/ShapeButton.h"
-#include "core/Version.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -152,7 +153,7 @@ TAboutForm::TAboutForm(const Settings& settings, QWidget* parent)
     buttonFont.setBold(true);
     CloseBtn->setFont(buttonFont);
     setHint(CloseBtn, QStringLiteral("Save new colours and close."));
-    connect(CloseBtn, &QAbstractButton::clicked, this, &TAboutForm::StopBtnClick);
+    connectGuarded(CloseBtn, &QAbstractButton::clicked, this, &TAboutForm::StopBtnClick);
 
     StatusBar = new HintStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));

@@ -14,15 +14,15 @@ QString firstLine(const QString& text)
     return text.section(lineBreak, 0, 0);
 }
 
-HelpPrintout::HelpPrintout(const QString& programFolder, Dialogs& dialogs)
-    : RptMsg(colourFromText), programFolder_(programFolder), dialogs_(dialogs)
+HelpPrintout::HelpPrintout(const QString& resourceFolder, Dialogs& dialogs)
+    : RptMsg(colourFromText), resourceFolder_(resourceFolder), dialogs_(dialogs)
 {
     RptMsg.onBeforePrint = [this](ReportComponent& component) { RptMsgBeforePrint(component); };
 }
 
 void HelpPrintout::print(const QString& text)
 {
-    RptMsg.loadFromFile(programFolder_ + QStringLiteral("RptMsg.fr3"));
+    RptMsg.loadFromFile(resourceFolder_ + QStringLiteral("RptMsg.fr3"));
     // The event fills in all four; a layout without one is refused before
     // anything is shown.
     RptMsg.text(QStringLiteral("RptHead"));
@@ -30,7 +30,7 @@ void HelpPrintout::print(const QString& text)
     RptMsg.component(QStringLiteral("RptGrad2"));
     RptMsg.picture(QStringLiteral("Picture1"));
     text_ = text;
-    logo_ = decodePicture(programFolder_ + QStringLiteral("Logo.Jpg"));
+    logo_ = decodePicture(resourceFolder_ + QStringLiteral("Logo.Jpg"));
     showPreview(RptMsg, dialogs_);
 }
 

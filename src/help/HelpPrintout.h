@@ -1,5 +1,5 @@
 // The help printout: a help text laid out through the layout "RptMsg.fr3"
-// beside the program, with its first line as the heading, the logo
+// in the resource folder, with its first line as the heading, the logo
 // "Logo.Jpg" once on the first page and a footer on every page.
 #pragma once
 
@@ -13,8 +13,8 @@ class Dialogs;
 
 class HelpPrintout {
 public:
-    // programFolder ends with "/".
-    HelpPrintout(const QString& programFolder, Dialogs& dialogs);
+    // resourceFolder ends with "/".
+    HelpPrintout(const QString& resourceFolder, Dialogs& dialogs);
 
     // Reads the layout afresh and the logo, then shows the pages in the print
     // preview. Throws Error, before any preview opens, when the layout is
@@ -28,7 +28,7 @@ public:
     Report RptMsg;
 
 private:
-    QString programFolder_;
+    QString resourceFolder_;
     Dialogs& dialogs_;
     QString text_;
     QImage logo_;

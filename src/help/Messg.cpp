@@ -1,10 +1,11 @@
 #include "help/Messg.h"
 
+#include "core/GuardedConnect.h"
+#include "core/Settings.h"
 #include "help/HelpPrintout.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
-#include "core/Settings.h"
 #include "toolkit/ShapeButton.h"
 #include "toolkit/TwinklingLabel.h"
 
@@ -33,11 +34,11 @@ QFont fontOf(const QString& family, int pixels, bool bold)
 
 } // namespace
 
-TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QString& programFolder,
+TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QString& resourceFolder,
                    Dialogs& dialogs, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      helpText_(helpText), settings_(settings), programFolder_(programFolder), dialogs_(dialogs)
+      helpText_(helpText), settings_(settings), resourceFolder_(resourceFolder), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("MsgForm"));
     setWindowTitle(QStringLiteral(" Help Information"));
@@ -90,9 +91,9 @@ TMsgForm::TMsgForm(const QString& helpText, const Settings& settings, const QStr
     // Watched only now that every control exists.
     HeadPanel->installEventFilter(this);
     HMsg->viewport()->installEventFilter(this);
-    connect(CopyBtn, &QAbstractButton::clicked, this, &TMsgForm::CopyBtnClick);
-    connect(PrintBtn, &QAbstractButton::clicked, this, &TMsgForm::PrintBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, &TMsgForm::CloseBtnClick);
+    connectGuarded(CopyBtn, &QAbstractButton::clicked, this, &TMsgForm::CopyBtnClick);
+    connectGuarded(PrintBtn, &QAbstractButton::clicked, this, &TMsgForm::PrintBtnClick);
+    connectGuarded(CloseBtn, &QPushButton::clicked, this, &TMsgForm::CloseBtnClick);
 
     resize(designWidth, designHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -135,7 +136,7 @@ void TMsgForm::CopyBtnClick()
     QGuiApplication::clipboard()->setText(HMsg->toPlainText());
 }
 
-void TMsgForm::PrintBtnClick() { HelpPrintout(programFolder_, dialogs_).print(HMsg->toPlainText()); }
+void TMsgForm::PrintBtnClick() { HelpPrintout(resourceFolder_, dialogs_).print(HMsg->toPlainText()); }
 
 void TMsgForm::showEvent(QShowEvent* event)
 {
@@ -167,10 +168,10 @@ void TMsgForm::placeHeader()
     CloseBtn->setGeometry(width - 95 - 8, 10, 95, 25);
 }
 
-void showHelp(QWidget* parent, const QString& text, const Settings& settings, const QString& programFolder,
+void showHelp(QWidget* parent, const QString& text, const Settings& settings, const QString& resourceFolder,
               Dialogs& dialogs)
 {
-    TMsgForm form(text, settings, programFolder, dialogs, parent);
+    TMsgForm form(text, settings, resourceFolder, dialogs, parent);
     form.exec();
 }
 

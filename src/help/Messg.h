@@ -20,8 +20,8 @@ struct Settings;
 class TMsgForm : public QDialog {
     Q_OBJECT
 public:
-    // helpText is read once, when the window is shown; programFolder ends with "/".
-    TMsgForm(const QString& helpText, const Settings& settings, const QString& programFolder,
+    // helpText is read once, when the window is shown; resourceFolder ends with "/".
+    TMsgForm(const QString& helpText, const Settings& settings, const QString& resourceFolder,
              Dialogs& dialogs, QWidget* parent = nullptr);
 
     GradientPanel* HeadPanel;
@@ -48,13 +48,13 @@ private:
 
     QString helpText_;
     const Settings& settings_;
-    QString programFolder_;
+    QString resourceFolder_;
     Dialogs& dialogs_;
     bool shown_ = false;
 };
 
 // Shows a help text in a fresh help window, modally, and destroys it when it closes.
-void showHelp(QWidget* parent, const QString& text, const Settings& settings, const QString& programFolder,
+void showHelp(QWidget* parent, const QString& text, const Settings& settings, const QString& resourceFolder,
               Dialogs& dialogs);
 
 } // namespace fotarium

@@ -8,27 +8,27 @@
 
 namespace fotarium {
 
-PicturePrintout::PicturePrintout(const Settings& settings, const QString& programFolder, Dialogs& dialogs)
-    : RptPix(colourFromText), settings_(settings), programFolder_(programFolder), dialogs_(dialogs)
+PicturePrintout::PicturePrintout(const Settings& settings, const QString& resourceFolder, Dialogs& dialogs)
+    : RptPix(colourFromText), settings_(settings), resourceFolder_(resourceFolder), dialogs_(dialogs)
 {
     RptPix.onPreview = [this] { RptPixPreview(); };
     RptPix.onBeforePrint = [this](ReportComponent& component) { RptPixBeforePrint(component); };
 }
 
-void PicturePrintout::Print2Click(bool pictureOnDisplay, const QString& header1Caption)
+void PicturePrintout::print(bool pictureOnDisplay, const QString& pictureFile)
 {
     if (!pictureOnDisplay) {
         dialogs_.notice(QStringLiteral("No Picture to Display !"));
         return;
     }
-    RptPix.loadFromFile(programFolder_ + QStringLiteral("RptPix.fr3"));
+    RptPix.loadFromFile(resourceFolder_ + QStringLiteral("RptPix.fr3"));
     // Both are needed by the events; a layout without them is refused before
     // anything is shown.
     RptPix.picture(QStringLiteral("Pic"));
     RptPix.band(QStringLiteral("PageFooter"));
     // Read from the file again, never taken from the screen, and decoded once
     // for the whole layout.
-    picture_ = decodePicture(header1Caption);
+    picture_ = decodePicture(pictureFile);
     showPreview(RptPix, dialogs_);
 }
 

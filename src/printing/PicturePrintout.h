@@ -1,5 +1,5 @@
 // The picture printout: the picture on display laid out on an A4 page through
-// the layout "RptPix.fr3" beside the program, shown in the print preview, with
+// the layout "RptPix.fr3" in the resource folder, shown in the print preview, with
 // the auto-size, auto-centre and footer switches applied.
 #pragma once
 
@@ -14,15 +14,15 @@ struct Settings;
 
 class PicturePrintout {
 public:
-    // programFolder ends with "/"; the settings are read at each print.
-    PicturePrintout(const Settings& settings, const QString& programFolder, Dialogs& dialogs);
+    // resourceFolder ends with "/"; the settings are read at each print.
+    PicturePrintout(const Settings& settings, const QString& resourceFolder, Dialogs& dialogs);
 
-    // Print: "No Picture to Display !" when no picture is on display; otherwise
-    // reads the layout afresh, decodes the picture file that Header1's caption
-    // names, and shows the page. Throws Error, before any preview opens, when
+    // "No Picture to Display !" when no picture is on display; otherwise reads
+    // the layout afresh, decodes the picture file (the one Header1's caption
+    // names), and shows the page. Throws Error, before any preview opens, when
     // the layout is missing or lacks "Pic" or "PageFooter", or the picture
     // cannot be decoded.
-    void Print2Click(bool pictureOnDisplay, const QString& header1Caption);
+    void print(bool pictureOnDisplay, const QString& pictureFile);
 
     // The report's events.
     void RptPixPreview();
@@ -32,7 +32,7 @@ public:
 
 private:
     const Settings& settings_;
-    QString programFolder_;
+    QString resourceFolder_;
     Dialogs& dialogs_;
     QImage picture_;
 };

@@ -16,19 +16,19 @@ SwitchToggle toggle(const QString& question, const QString& captionPrefix, const
 
 } // namespace
 
-SwitchToggle AutoSize1Click(const QString& AutoSizeStr, Dialogs& dialogs)
+SwitchToggle askAutoSize(const QString& AutoSizeStr, Dialogs& dialogs)
 {
     return toggle(QStringLiteral("Auto-Size Printed Image ?"), QStringLiteral("AutoSize  :  "), AutoSizeStr,
                   dialogs);
 }
 
-SwitchToggle AutoCentre1Click(const QString& AutoCentreStr, Dialogs& dialogs)
+SwitchToggle askAutoCentre(const QString& AutoCentreStr, Dialogs& dialogs)
 {
     return toggle(QStringLiteral("Centre Printed Image ?"), QStringLiteral("AutoCentre  :  "), AutoCentreStr,
                   dialogs);
 }
 
-SwitchToggle PrintFooter1Click(const QString& AutoFooterStr, Dialogs& dialogs)
+SwitchToggle askPrintFooter(const QString& AutoFooterStr, Dialogs& dialogs)
 {
     return toggle(QStringLiteral("Print Footer ?"), QStringLiteral("Print Footer  :  "), AutoFooterStr, dialogs);
 }

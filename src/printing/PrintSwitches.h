@@ -13,8 +13,8 @@ struct SwitchToggle {
     QString caption; // for the menu item, e.g. "AutoSize  :  Yes"
 };
 
-SwitchToggle AutoSize1Click(const QString& AutoSizeStr, Dialogs& dialogs);
-SwitchToggle AutoCentre1Click(const QString& AutoCentreStr, Dialogs& dialogs);
-SwitchToggle PrintFooter1Click(const QString& AutoFooterStr, Dialogs& dialogs);
+SwitchToggle askAutoSize(const QString& AutoSizeStr, Dialogs& dialogs);
+SwitchToggle askAutoCentre(const QString& AutoCentreStr, Dialogs& dialogs);
+SwitchToggle askPrintFooter(const QString& AutoFooterStr, Dialogs& dialogs);
 
 } // namespace fotarium

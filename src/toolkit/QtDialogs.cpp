@@ -1,5 +1,7 @@
 #include "toolkit/QtDialogs.h"
 
+#include "core/GuardedConnect.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -66,8 +68,8 @@ void QtDialogs::printPreview(const std::function<void(QPrinter&)>& paint)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, parent_);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&paint](QPrinter* target) { paint(*target); });
+    connectGuarded(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                   [&paint](QPrinter* target) { paint(*target); });
     // At 100 %: the dialog opens fitting the page, so its fit buttons are
     // released as its own zoom controls would release them.
     for (const char* name : {"fitWidthAction", "fitPageAction"})

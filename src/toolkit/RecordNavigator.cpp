@@ -1,5 +1,7 @@
 #include "toolkit/RecordNavigator.h"
 
+#include "core/GuardedConnect.h"
+
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -33,7 +35,7 @@ RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
         button->setObjectName(QString::fromUtf8(buttonTexts[i].name));
         button->setFixedSize(20, 24);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, [this, i] { emit clicked(Button(i)); });
+        connectGuarded(button, &QToolButton::clicked, this, [this, i] { emit clicked(Button(i)); });
         row->addWidget(button);
         buttons_[i] = button;
     }

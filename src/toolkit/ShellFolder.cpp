@@ -1,5 +1,7 @@
 #include "toolkit/ShellFolder.h"
 
+#include "core/GuardedConnect.h"
+
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -26,7 +28,7 @@ ShellFolder::ShellFolder(QWidget* parent) : QObject(parent)
     tree_->setSortingEnabled(true);
     tree_->sortByColumn(0, Qt::DescendingOrder);
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    connectGuarded(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (!moving_)
             emit selectionChanged();
     });

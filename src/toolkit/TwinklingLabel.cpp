@@ -1,11 +1,13 @@
 #include "toolkit/TwinklingLabel.h"
 
+#include "core/GuardedConnect.h"
+
 namespace fotarium {
 
 TwinklingLabel::TwinklingLabel(QWidget* parent) : QLabel(parent)
 {
     timer_.setInterval(2000);
-    connect(&timer_, &QTimer::timeout, this, &TwinklingLabel::toggle);
+    connectGuarded(&timer_, &QTimer::timeout, this, &TwinklingLabel::toggle);
     applyColour();
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/CatalogueGrid.h"
 
+#include "core/GuardedConnect.h"
 #include "viewer/PixTableModel.h"
 
 #include <QHeaderView>
@@ -27,7 +28,7 @@ CatalogueGrid::CatalogueGrid(PixTableModel* model, QWidget* parent) : QTableView
     disconnect(titles, SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
     disconnect(titles, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
     titles->viewport()->installEventFilter(this);
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) {
+    connectGuarded(titles, &QHeaderView::sectionClicked, this, [this](int section) {
         if (titleButton_ == Qt::LeftButton)
             emit titleClick(section);
     });
@@ -39,9 +40,9 @@ CatalogueGrid::CatalogueGrid(PixTableModel* model, QWidget* parent) : QTableView
     indicator->setDefaultAlignment(Qt::AlignCenter);
     indicator->setSectionsClickable(false);
 
-    connect(model_, &PixTableModel::currentRowChanged, this, &CatalogueGrid::followDataset);
-    connect(model_, &QAbstractItemModel::modelReset, this,
-            [this] { followDataset(model_->dataset().currentRow()); });
+    connectGuarded(model_, &PixTableModel::currentRowChanged, this, &CatalogueGrid::followDataset);
+    connectGuarded(model_, &QAbstractItemModel::modelReset, this,
+                   [this] { followDataset(model_->dataset().currentRow()); });
     followDataset(model_->dataset().currentRow());
 }
 
@@ -85,7 +86,9 @@ void CatalogueGrid::currentChanged(const QModelIndex& current, const QModelIndex
 {
     QTableView::currentChanged(current, previous);
     viewport()->update();
-    if (following_ || !current.isValid())
+    // The dataset's record stays authoritative while rows change: it tells
+    // the grid where to go once they have.
+    if (following_ || model_->reshaping() || !current.isValid())
         return;
     // The record moves first, the column second.
     if (current.row() != model_->dataset().currentRow())
@@ -97,8 +100,46 @@ void CatalogueGrid::currentChanged(const QModelIndex& current, const QModelIndex
     }
 }
 
+namespace {
+// The right button only opens the popup menu, which acts on the record and the
+// cell that are current: it must move neither.
+bool rightButtonOnly(const QMouseEvent* event)
+{
+    return event->button() == Qt::RightButton
+        || (event->button() == Qt::NoButton && event->buttons() == Qt::RightButton);
+}
+} // namespace
+
+void CatalogueGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (rightButtonOnly(event))
+        event->accept();
+    else
+        QTableView::mousePressEvent(event);
+}
+
+void CatalogueGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (rightButtonOnly(event))
+        event->accept();
+    else
+        QTableView::mouseMoveEvent(event);
+}
+
+void CatalogueGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (rightButtonOnly(event))
+        event->accept();
+    else
+        QTableView::mouseReleaseEvent(event);
+}
+
 void CatalogueGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (rightButtonOnly(event)) {
+        event->accept();
+        return;
+    }
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
         emit dblClick();

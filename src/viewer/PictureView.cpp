@@ -11,6 +11,7 @@ void PictureView::setPicture(const QImage& picture)
 {
     picture_ = picture;
     update();
+    emit pictureChanged();
 }
 
 void PictureView::setStretched(bool stretched)

@@ -20,6 +20,7 @@ public:
 
 signals:
     void clicked();
+    void pictureChanged(); // a new picture was set (one per decode)
 
 protected:
     void paintEvent(QPaintEvent* event) override;

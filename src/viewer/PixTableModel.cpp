@@ -80,24 +80,30 @@ void PixTableModel::looksChanged()
 
 void PixTableModel::listChanged()
 {
+    reshaping_ = true;
     beginResetModel();
     rows_ = dataset_.Active() ? dataset_.RecordCount() : 0;
     currentRow_ = dataset_.currentRow();
     endResetModel();
+    reshaping_ = false;
 }
 
 void PixTableModel::rowInserted(int row)
 {
+    reshaping_ = true;
     beginInsertRows({}, row, row);
     ++rows_;
     endInsertRows();
+    reshaping_ = false;
 }
 
 void PixTableModel::rowRemoved(int row)
 {
+    reshaping_ = true;
     beginRemoveRows({}, row, row);
     --rows_;
     endRemoveRows();
+    reshaping_ = false;
 }
 
 void PixTableModel::rowChanged(int row)
@@ -112,8 +118,10 @@ void PixTableModel::rowMoved(int from, int to)
         return;
     }
     // Qt counts the destination before the move; the dataset counts it after.
+    reshaping_ = true;
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     endMoveRows();
+    reshaping_ = false;
     rowChanged(to);
 }
 

@@ -40,6 +40,10 @@ public:
     const ColumnLook& look(int column) const { return looks_.at(size_t(column)); }
     // Repaints the cells and titles after a change of looks.
     void looksChanged();
+    // True while rows come, go or move: a view's current index then shifts
+    // with the rows (Qt moves it off a removed row before the row goes), which
+    // is no choice of the user and must not move the dataset's record.
+    bool reshaping() const { return reshaping_; }
 
 signals:
     // The dataset's current record moved (not sent while controls are frozen).
@@ -60,6 +64,7 @@ private:
     // it while its controls are frozen, and is told again on release.
     int rows_ = 0;
     int currentRow_ = -1;
+    bool reshaping_ = false;
 };
 
 } // namespace fotarium

@@ -54,16 +54,12 @@ Slideshow::Slideshow(Dataset& pix, std::function<void()> showCurrent, std::funct
     : QObject(parent), pix_(pix), showCurrent_(std::move(showCurrent)), lastRef_(std::move(lastRef)),
       timerNext_(makeTimer("TimerNext", this)), timerBack_(makeTimer("TimerBack", this))
 {
-    connect(timerNext_, &QTimer::timeout, this, &Slideshow::TimerNextTimer);
-    connect(timerBack_, &QTimer::timeout, this, &Slideshow::TimerBackTimer);
 }
 
-void Slideshow::Fwd1Click(const QString& elapsedText) { start(timerNext_, resumeNext_, elapsedText); }
-
-void Slideshow::RevClick(const QString& elapsedText) { start(timerBack_, resumeBack_, elapsedText); }
-
-void Slideshow::start(QTimer* timer, bool& resumeFlag, const QString& elapsedText)
+void Slideshow::start(Direction direction, const QString& elapsedText)
 {
+    const bool forward = direction == Direction::Forward;
+    QTimer* timer = forward ? timerNext_ : timerBack_;
     const int interval = stepSeconds(elapsedText) * 1000;
     // QTimer restarts its countdown on any setInterval or start while it
     // runs; the same interval, or a start of a running show, changes nothing.
@@ -72,41 +68,32 @@ void Slideshow::start(QTimer* timer, bool& resumeFlag, const QString& elapsedTex
     if (lastRef_() <= 0)
         return;
     if (holds_ > 0)
-        resumeFlag = true;
+        (forward ? resumeNext_ : resumeBack_) = true;
     else if (!timer->isActive())
         timer->start();
 }
 
-void Slideshow::Stop1Click()
+void Slideshow::stop()
 {
     timerNext_->stop();
     timerBack_->stop();
     resumeNext_ = resumeBack_ = false;
 }
 
-void Slideshow::TimerNextTimer()
+void Slideshow::step(Direction direction)
 {
     if (holds_ > 0)
         return;
-    timerBack_->stop();
-    if (pix_.Eof()) {
-        Stop1Click();
+    const bool forward = direction == Direction::Forward;
+    (forward ? timerBack_ : timerNext_)->stop();
+    if (forward ? pix_.Eof() : pix_.Bof()) {
+        stop();
         return;
     }
-    pix_.Next();
-    showCurrent_();
-}
-
-void Slideshow::TimerBackTimer()
-{
-    if (holds_ > 0)
-        return;
-    timerNext_->stop();
-    if (pix_.Bof()) {
-        Stop1Click();
-        return;
-    }
-    pix_.Prior();
+    if (forward)
+        pix_.Next();
+    else
+        pix_.Prior();
     showCurrent_();
 }
 

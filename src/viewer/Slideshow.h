@@ -32,20 +32,27 @@ QString checkedStepText(const QString& elapsedText);
 class Slideshow : public QObject {
     Q_OBJECT
 public:
+    enum class Direction { Forward, Backward };
+
     // showCurrent shows the current record's picture (PixGridDblClick);
     // lastRef gives LastRef, and a show starts only while it is above 0.
     Slideshow(Dataset& pix, std::function<void()> showCurrent, std::function<qint64()> lastRef,
               QObject* parent = nullptr);
 
     // The timers, named "TimerNext" and "TimerBack", children of this object.
+    // Their ticks are the window's to connect: each tick is a step of its direction.
     QTimer* TimerNext() const { return timerNext_; }
     QTimer* TimerBack() const { return timerBack_; }
 
-    // Fwd1Click and RevClick with the text of Elapsed: set the direction's
-    // interval and start it. Throw Error, starting nothing, when the text is
-    // not a whole number. Neither touches the other direction's timer.
-    void Fwd1Click(const QString& elapsedText);
-    void RevClick(const QString& elapsedText);
+    // With the text of Elapsed: sets the direction's interval and starts it.
+    // Throws Error, starting nothing, when the text is not a whole number.
+    // Never touches the other direction's timer.
+    void start(Direction direction, const QString& elapsedText);
+    // Stops both directions; harmless when nothing runs.
+    void stop();
+    // One tick: stops the other direction, then stops the show at the edge of
+    // the list, or moves one record and shows it. Nothing while held.
+    void step(Direction direction);
 
     // Pauses the show for as long as the returned object lives (while a
     // question is open): no tick moves the record meanwhile. Whatever ran
@@ -66,13 +73,7 @@ public:
     };
     [[nodiscard]] Hold hold();
 
-public slots:
-    void Stop1Click();
-    void TimerNextTimer();
-    void TimerBackTimer();
-
 private:
-    void start(QTimer* timer, bool& resumeFlag, const QString& elapsedText);
     void release();
 
     Dataset& pix_;

@@ -2,11 +2,15 @@
 #include "app/FotariumApplication.h"
 #include "support/TempDir.h"
 #include "core/Error.h"
+#include "core/GuardedConnect.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>
+#include <QAction>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 #include <gtest/gtest.h>
 
 using namespace fotarium;
@@ -36,9 +40,9 @@ class ApplicationErrors : public ::testing::Test {
 protected:
     ApplicationErrors()
     {
-        app->setErrorHandler([this](const std::exception_ptr& error) { received.push_back(error); });
+        setErrorHandler([this](const std::exception_ptr& error) { received.push_back(error); });
     }
-    ~ApplicationErrors() override { app->setErrorHandler({}); }
+    ~ApplicationErrors() override { setErrorHandler({}); }
 
     void send(QObject& target)
     {
@@ -86,13 +90,13 @@ TEST_F(ApplicationErrors, ErrorsFromTheEventLoopAndFromSlotsArriveToo)
 
 TEST_F(ApplicationErrors, WithoutAHandlerTheErrorGoesToStandardError)
 {
-    app->setErrorHandler({});
+    setErrorHandler({});
     Failing target;
     ::testing::internal::CaptureStderr();
     send(target);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fotarium: Handler failed\n");
 
-    app->setErrorHandler([](const std::exception_ptr&) { throw Error("Handler broke"); });
+    setErrorHandler([](const std::exception_ptr&) { throw Error("Handler broke"); });
     ::testing::internal::CaptureStderr();
     send(target);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fotarium: Handler failed\nfotarium: Handler broke\n");
@@ -104,7 +108,7 @@ TEST_F(ApplicationErrors, LogExceptionAsTheHandlerLogsAndShows)
     test::TempDir dir;
     const QString log = dir.path() + "fotarium.Log";
     ScriptedDialogs dialogs;
-    app->setErrorHandler([&](const std::exception_ptr& error) { logException(log, error, dialogs); });
+    setErrorHandler([&](const std::exception_ptr& error) { logException(log, error, dialogs); });
     Failing target;
     send(target);
     EXPECT_EQ(dialogs.texts("error"), QStringList{"Handler failed."});
@@ -113,4 +117,69 @@ TEST_F(ApplicationErrors, LogExceptionAsTheHandlerLogsAndShows)
     const QByteArray line = file.readAll();
     EXPECT_TRUE(line.endsWith(":Handler failed\r\n")) << line.toStdString();
     EXPECT_EQ(line.count("\r\n"), 1);
+}
+
+// A handler connected through the guard: its error reaches the log and the
+// box, and never unwinds into the code that emitted the signal.
+TEST(GuardedConnections, AThrowingHandlerReachesTheLogAndNotTheSender)
+{
+    test::TempDir dir;
+    const QString log = dir.path() + "fotarium.Log";
+    ScriptedDialogs dialogs;
+    setErrorHandler([&](const std::exception_ptr& error) { logException(log, error, dialogs); });
+
+    struct Receiver : QObject {
+        int calls = 0;
+        void handler()
+        {
+            ++calls;
+            throw Error("Handler failed");
+        }
+    };
+    // Each sender fires its signal directly, outside notify(): an error that
+    // escaped the connection would reach this test.
+    struct Case {
+        const char* sender;
+        std::function<void(Receiver&)> connectAndFire;
+    };
+    const Case cases[] = {
+        {"button",
+         [](Receiver& receiver) {
+             QPushButton button("Add");
+             connectGuarded(&button, &QAbstractButton::clicked, &receiver, &Receiver::handler);
+             button.click();
+         }},
+        {"action",
+         [](Receiver& receiver) {
+             QAction action("Fwd");
+             connectGuarded(&action, &QAction::triggered, &receiver, &Receiver::handler);
+             action.trigger();
+         }},
+        {"timer",
+         [](Receiver& receiver) {
+             QTimer timer;
+             connectGuarded(&timer, &QTimer::timeout, &receiver, &Receiver::handler);
+             timer.start(60000);
+             QTimerEvent tick(timer.timerId());
+             static_cast<QObject&>(timer).event(&tick);
+         }},
+        {"function object",
+         [](Receiver& receiver) {
+             QPushButton button("Del Tag");
+             connectGuarded(&button, &QAbstractButton::clicked, &receiver,
+                            [&receiver](bool) { receiver.handler(); });
+             button.click();
+         }},
+    };
+    for (const Case& c : cases) {
+        dialogs.calls.clear();
+        Receiver receiver;
+        EXPECT_NO_THROW(c.connectAndFire(receiver)) << c.sender;
+        EXPECT_EQ(receiver.calls, 1) << c.sender;
+        EXPECT_EQ(dialogs.texts("error"), QStringList{"Handler failed."}) << c.sender;
+    }
+    setErrorHandler({});
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count(":Handler failed\r\n"), 4);
 }

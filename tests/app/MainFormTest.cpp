@@ -1,12 +1,16 @@
 // The main window as a user meets it: start, activation, resize, the grids'
 // column events and colours, the colour commands, and a whole import.
 #include "app/Main.h"
+#include "app/WindowPlacement.h"
 
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/DeleteJournal.h"
 #include "support/TempCatalogue.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
+#include "toolkit/RecordNavigator.h"
+#include "toolkit/ShapeButton.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSystemSeam.h"
 #include "viewer/CatalogueGrid.h"
@@ -18,11 +22,20 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QScreen>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +50,14 @@ class MainFormTest : public ::testing::Test {
 protected:
     void start(const std::vector<FixtureRow>& rows = {}, const QByteArray& ini = {})
     {
+        create(rows, ini);
+        form->show();
+        // The first activation is queued behind the show.
+        QCoreApplication::processEvents();
+    }
+
+    void create(const std::vector<FixtureRow>& rows = {}, const QByteArray& ini = {})
+    {
         if (catalogue)
             test::fillCatalogue(catalogue->fileName(), rows);
         else
@@ -46,11 +67,10 @@ protected:
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(ini);
         }
-        form = std::make_unique<TMainForm>(
-            MainFormSetup{catalogue->fileName(), iniFileName(), programFolder(), &dialogs, &system});
-        form->show();
-        // The first activation is queued behind the show.
-        QCoreApplication::processEvents();
+        form.reset();
+        session = std::make_unique<CatalogueSession>(catalogue->fileName());
+        form = std::make_unique<TMainForm>(*session,
+                                           MainFormSetup{iniFileName(), programFolder(), &dialogs, &system});
     }
 
     QString iniFileName() const { return catalogue->dir().path() + "Fotarium.Ini"; }
@@ -69,6 +89,7 @@ protected:
     ScriptedDialogs dialogs;
     ScriptedSystemSeam system;
     std::unique_ptr<test::TempCatalogue> catalogue;
+    std::unique_ptr<CatalogueSession> session; // outlives the window, as in the program
     std::unique_ptr<TMainForm> form;
 };
 
@@ -96,8 +117,8 @@ TEST_F(MainFormTest, NewUserStartsWithDefaultsOnTheViewPage)
     EXPECT_EQ(form->settings.ElapseStr, defaults.ElapseStr);
     EXPECT_EQ(form->settings.Grad3Str, defaults.Grad3Str);
     EXPECT_EQ(form->settings.FolderStr, "/");
-    EXPECT_EQ(form->MaxRef, 0);
-    EXPECT_EQ(form->LastRef, 0);
+    EXPECT_EQ(session->MaxRef, 0);
+    EXPECT_EQ(session->LastRef, 0);
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabView);
     for (QLabel* count : {form->Label2, form->Label4, form->EdNo, form->EdCnt})
         EXPECT_TRUE(count->text().isEmpty()) << count->objectName().toStdString();
@@ -106,6 +127,8 @@ TEST_F(MainFormTest, NewUserStartsWithDefaultsOnTheViewPage)
     EXPECT_EQ(form->AutoSize1->text(), "AutoSize : Yes");
     EXPECT_EQ(form->Header1->startColour(), QColor(0, 0, 255));
     EXPECT_TRUE(dialogs.calls.empty());
+    const QRect frame = form->frameGeometry();
+    EXPECT_EQ(frame.topLeft(), centredFramePosition(frame.size(), form->screen()->availableGeometry()));
 }
 
 TEST_F(MainFormTest, StartShowsTheFirstPictureInNameOrderAndTheCounts)
@@ -113,8 +136,8 @@ TEST_F(MainFormTest, StartShowsTheFirstPictureInNameOrderAndTheCounts)
     catalogue = std::make_unique<test::TempCatalogue>();
     const QString first = picture("a.jpg", {400, 300});
     start({row(7, "b.jpg", pics(), "2001-01-01", "y"), row(3, "a.jpg", pics(), "2002-01-01")});
-    EXPECT_EQ(form->MaxRef, 7);
-    EXPECT_EQ(form->LastRef, 7); // b.jpg is last by Name
+    EXPECT_EQ(session->MaxRef, 7);
+    EXPECT_EQ(session->LastRef, 7); // b.jpg is last by Name
     EXPECT_EQ(form->Header1->caption(), first);
     EXPECT_TRUE(form->Pic->hasPicture());
     EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
@@ -122,6 +145,42 @@ TEST_F(MainFormTest, StartShowsTheFirstPictureInNameOrderAndTheCounts)
     EXPECT_EQ(form->EdCnt->text(), "2");
     // The count walked to the end: the last record is current.
     EXPECT_EQ(form->Pix().field(Field::Name).AsString(), "b.jpg");
+}
+
+TEST_F(MainFormTest, StartDecodesThePictureOnceAndResizesTogetherFitOnce)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    picture("a.jpg", {400, 300});
+    create({row(1, "a.jpg", pics(), "2001-01-01")});
+    QSignalSpy decodes(form->Pic, &PictureView::pictureChanged);
+    form->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(decodes.count(), 1);
+    EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
+    // Fitted, the picture fills its panel inside the frame.
+    EXPECT_EQ(form->Pic->geometry(), form->ImagePanel->contentsRect().adjusted(1, 1, -1, -1));
+
+    // Dragging an edge: the columns follow each step, the picture is fitted once.
+    const int column = form->PixGrid->columnWidth(1);
+    for (int step = 1; step <= 3; ++step)
+        form->resize(form->width() + 100, form->height() - 50);
+    EXPECT_GT(form->PixGrid->columnWidth(1), column);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(decodes.count(), 2);
+    EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
+}
+
+TEST_F(MainFormTest, TheDesignSizesHoldBeforeTheFirstFitting)
+{
+    start();
+    form->PageControl->setCurrentWidget(form->TabSearch);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Panel1->height(), 572);
+    EXPECT_EQ(form->Pic->size(), QSize(640, 480));
+    EXPECT_EQ(form->PixGrid->size(), QSize(865, 574));
+    EXPECT_EQ(form->PixGrid1->size(), QSize(202, 570));
 }
 
 TEST_F(MainFormTest, AMissingFirstPictureShowsNothingAndNoCounts)
@@ -138,8 +197,10 @@ TEST_F(MainFormTest, WideningTheWindowScalesTheSearchGridColumns)
     const int design[] = {36, 254, 261, 149, 56, 68};
     for (int column = 0; column < 6; ++column)
         form->PixGrid->setColumnWidth(column, design[column]);
+    // The widths follow the outer width, frame included.
     form->LastFormWidth = 1000;
-    form->resize(1500, form->height());
+    const int frame = form->frameGeometry().width() - form->width();
+    form->resize(1500 - frame, form->height());
     QCoreApplication::processEvents();
     const int widened[] = {54, 381, 392, 224, 84, 102};
     for (int column = 0; column < 6; ++column)
@@ -168,6 +229,29 @@ TEST_F(MainFormTest, ABadMaskIsLoggedAndTheRestOfTheStartGoesOn)
     QFile log(programFolder() + "fotarium.Log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().endsWith(":'abc' is not a valid integer value\r\n"));
+}
+
+TEST_F(MainFormTest, AMaskOutsideTheListComesBackAsItWasAndAPickChangesIt)
+{
+    const auto savedMask = [this] {
+        QFile file(iniFileName());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (const QByteArray& line : lines)
+            if (line.startsWith("Mask="))
+                return QString::fromUtf8(line.mid(5).trimmed());
+        return QString();
+    };
+    start({}, "[Detail]\r\nMask=5\r\n");
+    EXPECT_EQ(form->FMask->currentIndex(), -1);
+    form->close();
+    EXPECT_EQ(savedMask(), "5");
+
+    form.reset();
+    start();
+    form->FMask->setCurrentIndex(0); // the user picks "*.JPG"
+    form->close();
+    EXPECT_EQ(savedMask(), "0");
 }
 
 TEST_F(MainFormTest, ColumnChangesMoveTheMarkAndNameTheCurrentFile)
@@ -202,6 +286,34 @@ TEST_F(MainFormTest, ATitleClickSortsByTheCurrentColumnAndKeepsTheRecord)
     EXPECT_EQ(pix.IndexFieldNames(), "DateTime");
     EXPECT_EQ(pix.field(Field::Ref).AsInteger(), 1);
     EXPECT_EQ(pix.RecNo(), 2);
+}
+
+TEST_F(MainFormTest, ARightClickOpensThePopupAndMovesNothing)
+{
+    start({row(1, "a.jpg", "/p/", "2001-01-01"), row(2, "b.jpg", "/q/", "2002-01-01"),
+           row(3, "c.jpg", "/r/", "2003-01-01")});
+    Dataset& pix = form->Pix();
+    for (QWidget* page : {form->TabView, form->TabSearch}) {
+        form->PageControl->setCurrentWidget(page);
+        CatalogueGrid* grid = page == form->TabView ? form->PixGrid1 : form->PixGrid;
+        pix.First();
+        const QString caption = form->Header1->caption();
+        QSignalSpy columnEvents(grid, &CatalogueGrid::colEnter);
+        const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cell.center());
+        // A real right click also brings the menu request; QTest's does not.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(grid->viewport(), &menu);
+        const std::string name = grid->objectName().toStdString();
+        EXPECT_TRUE(form->PopupMenu1->isVisible()) << name;
+        form->PopupMenu1->hide();
+        EXPECT_EQ(pix.currentRow(), 0) << name;
+        EXPECT_TRUE(pix.Bof()) << name;
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 0)) << name;
+        EXPECT_EQ(grid->currentColumn(), 0) << name;
+        EXPECT_EQ(columnEvents.count(), 0) << name;
+        EXPECT_EQ(form->Header1->caption(), caption) << name;
+    }
 }
 
 TEST_F(MainFormTest, GridAlternateCancelledStillWarnsAndKeepsTheSetting)
@@ -239,6 +351,130 @@ TEST_F(MainFormTest, TheGridPaintsAlternateRowsAndTheCurrentRow)
         const QRect cell = grid->visualRect(grid->model()->index(r, 1));
         const QPoint at = grid->viewport()->mapTo(grid, cell.topRight() + QPoint(-3, cell.height() / 2));
         EXPECT_EQ(shot.pixelColor(at), expected[r]) << "row " << r + 1;
+    }
+}
+
+TEST_F(MainFormTest, TimerTicksStepTheShow)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    picture("a.jpg");
+    const QString second = picture("b.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")});
+    form->Pix().First();
+    form->Fwd1->trigger();
+    auto* timerNext = form->findChild<QTimer*>("TimerNext");
+    ASSERT_NE(timerNext, nullptr);
+    timerNext->setInterval(1); // not two seconds of waiting
+    QEventLoop loop;
+    // Queued, so the window's own connection has run when the loop ends.
+    QObject::connect(timerNext, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "no tick";
+    EXPECT_EQ(form->Header1->caption(), second);
+    form->Stop1->trigger();
+}
+
+// Seven records a..g in one folder (by default one that is gone), b, d and f
+// tagged. By Name they list a..g; by Tag the untagged come first: a c e g b d f.
+std::vector<FixtureRow> sevenRecords(const QString& path = "/gone/")
+{
+    std::vector<FixtureRow> rows;
+    for (int i = 0; i < 7; ++i) {
+        const QString name = QChar('a' + i) + QStringLiteral(".jpg");
+        rows.push_back(row(i + 1, name, path, QStringLiteral("2001-01-0%1").arg(i + 1),
+                           i % 2 == 1 ? QStringLiteral("y") : QString()));
+    }
+    return rows;
+}
+
+TEST_F(MainFormTest, RemovingARecordMakesTheFollowingOneCurrentWithTheGridsOnScreen)
+{
+    enum class At { First, Middle, Last };
+    struct Case {
+        const char* sort;
+        At at;
+        const char* removed;
+        const char* current; // the record current afterwards
+        bool bof, eof;
+    };
+    const Case cases[] = {
+        {"Name", At::First, "a.jpg", "b.jpg", true, false},
+        {"Name", At::Middle, "d.jpg", "e.jpg", false, false},
+        {"Name", At::Last, "g.jpg", "f.jpg", false, true},
+        {"Tag", At::First, "a.jpg", "c.jpg", true, false},
+        {"Tag", At::Middle, "g.jpg", "b.jpg", false, false},
+        {"Tag", At::Last, "f.jpg", "d.jpg", false, true},
+    };
+    // The navigators' Delete (OK) and the missing file's question (Yes).
+    const std::pair<const char*, std::function<void(TMainForm&)>> removals[] = {
+        {"navigator", [](TMainForm& f) { f.Navigator1->button(RecordNavigator::Delete)->click(); }},
+        {"search navigator", [](TMainForm& f) { f.DBNavigator1->button(RecordNavigator::Delete)->click(); }},
+        {"missing file", [](TMainForm& f) { f.PixGridDblClick(); }},
+    };
+    for (QWidget* (*page)(TMainForm&) : {+[](TMainForm& f) { return f.TabView; },
+                                         +[](TMainForm& f) { return f.TabSearch; }}) {
+        for (const auto& [how, remove] : removals) {
+            for (const Case& c : cases) {
+                form.reset();
+                catalogue.reset();
+                start(sevenRecords());
+                form->PageControl->setCurrentWidget(page(*form));
+                Dataset& pix = form->Pix();
+                pix.SetIndexFieldNames(QLatin1String(c.sort));
+                if (c.at == At::First)
+                    pix.First();
+                else if (c.at == At::Last)
+                    pix.Last();
+                else
+                    pix.moveTo(3);
+                ASSERT_EQ(pix.field(Field::Name).AsString(), c.removed);
+                dialogs.answers = {true};
+                remove(*form);
+                const std::string label = std::string(how) + " on " + page(*form)->objectName().toStdString()
+                    + ", " + c.sort + ", removing " + c.removed;
+                EXPECT_EQ(pix.RecordCount(), 6) << label;
+                EXPECT_EQ(pix.field(Field::Name).AsString(), c.current) << label;
+                EXPECT_EQ(pix.Bof(), c.bof) << label;
+                EXPECT_EQ(pix.Eof(), c.eof) << label;
+                for (CatalogueGrid* grid : {form->PixGrid1, form->PixGrid})
+                    EXPECT_EQ(grid->currentIndex().row(), pix.currentRow()) << label;
+            }
+        }
+    }
+}
+
+TEST_F(MainFormTest, TheListCommandsRemoveWhatTheyNameAndCountWithTheGridsOnScreen)
+{
+    struct Case {
+        const char* command;
+        std::function<void(TMainForm&)> run;
+        const char* left; // the names left, by Name
+    };
+    const Case cases[] = {
+        {"Delete", [](TMainForm& f) { f.DeleteBtn->click(); }, "a.jpg b.jpg c.jpg e.jpg f.jpg g.jpg"},
+        {"Clr Tag", [](TMainForm& f) { f.ClrBtn->click(); }, "a.jpg c.jpg e.jpg g.jpg"},
+        {"Del Tag", [](TMainForm& f) { f.DelTagBtn->click(); }, "a.jpg c.jpg e.jpg g.jpg"},
+    };
+    for (const Case& c : cases) {
+        form.reset();
+        catalogue = std::make_unique<test::TempCatalogue>();
+        for (char name = 'a'; name <= 'g'; ++name)
+            catalogue->dir().write(QStringLiteral("pics/%1.jpg").arg(name), "picture");
+        start(sevenRecords(pics()));
+        form->PageControl->setCurrentWidget(form->TabSearch);
+        Dataset& pix = form->Pix();
+        pix.moveTo(3);
+        dialogs.answers = {true};
+        c.run(*form);
+        QStringList names;
+        for (int r = 0; r < pix.RecordCount(); ++r)
+            names << pix.textAt(r, Field::Name);
+        EXPECT_EQ(names.join(' '), c.left) << c.command;
+        // The count walked the list: its last record is current, in both grids too.
+        EXPECT_EQ(pix.currentRow(), pix.RecordCount() - 1) << c.command;
+        EXPECT_TRUE(pix.Eof()) << c.command;
+        for (CatalogueGrid* grid : {form->PixGrid1, form->PixGrid})
+            EXPECT_EQ(grid->currentIndex().row(), pix.currentRow()) << c.command;
     }
 }
 
@@ -312,7 +548,8 @@ TEST(MainFormStart, WithoutACatalogueNothingIsCreated)
     const QString missing = dir.path() + "none/Fotarium.db";
     ScriptedDialogs dialogs;
     try {
-        TMainForm form(MainFormSetup{missing, dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr});
+        CatalogueSession session(missing);
+        TMainForm form(session, MainFormSetup{dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr});
         FAIL() << "the window opened without a catalogue";
     } catch (const std::exception& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(missing));

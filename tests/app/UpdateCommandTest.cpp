@@ -46,8 +46,8 @@ TEST_F(UpdateCommandTest, MissingUpdaterIsExplainedAndNothingElseHappens)
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(dir.path());
 
-    EXPECT_FALSE(command().UpDate1Click());
-    command().UpDate2Click();
+    EXPECT_FALSE(command().askAndStart());
+    command().startAndQuit();
     QDir::setCurrent(oldCurrent);
 
     const QStringList notices = dialogs.texts(QStringLiteral("notice"));
@@ -68,11 +68,11 @@ TEST_F(UpdateCommandTest, UpdaterThatCannotBeRunIsNotStarted)
 {
     // No x bit at all: even root may not run it.
     const QString updater = placeUpdater(QStringLiteral("UpDater.Exe"), readWrite);
-    EXPECT_FALSE(command().UpDate1Click());
-    command().UpDate2Click();
+    EXPECT_FALSE(command().askAndStart());
+    command().startAndQuit();
     QFile::remove(updater);
     QDir().mkpath(programFolder() + QStringLiteral("updater.exe/inside")); // a folder of that name
-    EXPECT_FALSE(command().UpDate1Click());
+    EXPECT_FALSE(command().askAndStart());
 
     const QStringList notices = dialogs.texts(QStringLiteral("notice"));
     ASSERT_EQ(notices.size(), 3);
@@ -88,9 +88,9 @@ TEST_F(UpdateCommandTest, UpDate1AsksAndStartsTheUpdaterOnlyOnYes)
 {
     const QString updater = placeUpdater(QStringLiteral("updater.EXE"), executable); // any letter case
     dialogs.answers = {false, true};
-    EXPECT_FALSE(command().UpDate1Click());
+    EXPECT_FALSE(command().askAndStart());
     EXPECT_TRUE(system.started.isEmpty());
-    EXPECT_TRUE(command().UpDate1Click()) << "the caller now closes the main window";
+    EXPECT_TRUE(command().askAndStart()) << "the caller now closes the main window";
     EXPECT_EQ(dialogs.texts(QStringLiteral("askYesNo")), QStringList(2, QString::fromLatin1(question)));
     EXPECT_EQ(system.started, QStringList{updater});
     EXPECT_EQ(system.quits, 0) << "the main window closes normally instead";
@@ -99,7 +99,7 @@ TEST_F(UpdateCommandTest, UpDate1AsksAndStartsTheUpdaterOnlyOnYes)
 TEST_F(UpdateCommandTest, UpDate2StartsTheUpdaterWithoutAskingAndEndsAtOnce)
 {
     const QString updater = placeUpdater(QStringLiteral("UpDater.Exe"), executable);
-    command().UpDate2Click();
+    command().startAndQuit();
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(system.started, QStringList{updater});
     EXPECT_EQ(system.quits, 1);
@@ -116,8 +116,8 @@ TEST_F(UpdateCommandTest, FailedStartIsReportedAndTheProgramStays)
     } failing;
     placeUpdater(QStringLiteral("UpDater.Exe"), executable);
     dialogs.answers = {true};
-    EXPECT_FALSE(UpdateCommand(programFolder(), dialogs, failing).UpDate1Click());
-    UpdateCommand(programFolder(), dialogs, failing).UpDate2Click();
+    EXPECT_FALSE(UpdateCommand(programFolder(), dialogs, failing).askAndStart());
+    UpdateCommand(programFolder(), dialogs, failing).startAndQuit();
     EXPECT_EQ(failing.started.size(), 2);
     EXPECT_EQ(failing.quits, 0);
     EXPECT_EQ(dialogs.texts(QStringLiteral("error")).size(), 2);

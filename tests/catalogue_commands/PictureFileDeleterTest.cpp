@@ -108,10 +108,8 @@ TEST(PictureFileDeleter, NeverDeletesTheProgramsOwnFiles)
 // catalogue's journal files (some made only later), the settings.
 TEST(PictureFileDeleter, TheProgramsDeleterProtectsItsPlaces)
 {
-    TempDir dir; // the data folder lies inside it
+    TempDir dir; // the state and cache folders lie inside it
     const QString home = dir.path();
-    qputenv("XDG_CACHE_HOME", bytes(home + QStringLiteral("cache")));
-    qputenv("XDG_STATE_HOME", bytes(home + QStringLiteral("state")));
     const QString catalogue = dir.write(QStringLiteral("Data/Fotarium.db"));
     const QString settings = dir.write(QStringLiteral("Data/Fotarium.Ini"));
     const QString program = home + QStringLiteral("prefix/bin/");
@@ -136,8 +134,6 @@ TEST(PictureFileDeleter, TheProgramsDeleterProtectsItsPlaces)
     // A picture below the program's folder is the user's.
     const QString picture = dir.write(QStringLiteral("prefix/bin/pictures/a.jpg"));
     EXPECT_EQ(deleter.examine(picture).outcome, Outcome::Deletable);
-    qunsetenv("XDG_CACHE_HOME");
-    qunsetenv("XDG_STATE_HOME");
 }
 
 } // namespace

@@ -50,7 +50,7 @@ protected:
     const LaidOutPage& printPage(const QString& file)
     {
         const auto previews = dialogs.texts(QStringLiteral("printPreview")).size();
-        printout.Print2Click(true, file);
+        printout.print(true, file);
         EXPECT_EQ(dialogs.texts(QStringLiteral("printPreview")).size(), previews + 1);
         const auto& pages = printout.RptPix.pages();
         EXPECT_EQ(pages.size(), 1u);
@@ -141,7 +141,7 @@ TEST_F(PicturePrintoutTest, FooterPrintsOnlyWhenSwitchedOnWithPageNumberAndDate)
 TEST_F(PicturePrintoutTest, NothingOnDisplayOnlySaysSo)
 {
     QFile::remove(dir.path() + QStringLiteral("RptPix.fr3")); // not even read
-    printout.Print2Click(false, pictureFile({400, 300}));
+    printout.print(false, pictureFile({400, 300}));
     EXPECT_EQ(dialogs.texts(QStringLiteral("notice")), QStringList{QStringLiteral("No Picture to Display !")});
     EXPECT_TRUE(dialogs.texts(QStringLiteral("printPreview")).isEmpty());
 }
@@ -179,7 +179,7 @@ TEST_F(PicturePrintoutTest, BrokenLayoutIsRefusedNamingTheFileAndShowsNothing)
         if (c.edit)
             writeLayout(c.edit(layoutText()));
         try {
-            printout.Print2Click(true, picture);
+            printout.print(true, picture);
             ADD_FAILURE() << "printed from a broken layout";
         } catch (const Error& error) {
             EXPECT_TRUE(error.message().contains(layoutFile)) << error.what();
@@ -193,7 +193,7 @@ TEST_F(PicturePrintoutTest, PictureGoneAtPrintTimeIsAnErrorBeforeAnyPreview)
 {
     const QString gone = dir.path() + QStringLiteral("gone.jpg");
     try {
-        printout.Print2Click(true, gone);
+        printout.print(true, gone);
         ADD_FAILURE() << "printed a picture that does not exist";
     } catch (const Error& error) {
         EXPECT_TRUE(error.message().contains(gone)) << error.what();

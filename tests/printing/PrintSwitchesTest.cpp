@@ -21,13 +21,13 @@ struct ToggleCase {
 TEST(PrintSwitches, AskWithTheCurrentValueAndGiveTheNewValueAndCaption)
 {
     const ToggleCase cases[]{
-        {AutoSize1Click, "No", true, "Auto-Size Printed Image ?\r\n\r\nCurrently  :  No", {"Yes", "AutoSize  :  Yes"}},
-        {AutoSize1Click, "yes", false, "Auto-Size Printed Image ?\r\n\r\nCurrently  :  yes", {"No", "AutoSize  :  No"}},
-        {AutoCentre1Click, "Yes", false, "Centre Printed Image ?\r\n\r\nCurrently  :  Yes",
+        {askAutoSize, "No", true, "Auto-Size Printed Image ?\r\n\r\nCurrently  :  No", {"Yes", "AutoSize  :  Yes"}},
+        {askAutoSize, "yes", false, "Auto-Size Printed Image ?\r\n\r\nCurrently  :  yes", {"No", "AutoSize  :  No"}},
+        {askAutoCentre, "Yes", false, "Centre Printed Image ?\r\n\r\nCurrently  :  Yes",
          {"No", "AutoCentre  :  No"}},
-        {AutoCentre1Click, "", true, "Centre Printed Image ?\r\n\r\nCurrently  :  ", {"Yes", "AutoCentre  :  Yes"}},
-        {PrintFooter1Click, "No", true, "Print Footer ?\r\n\r\nCurrently  :  No", {"Yes", "Print Footer  :  Yes"}},
-        {PrintFooter1Click, "Yes", false, "Print Footer ?\r\n\r\nCurrently  :  Yes", {"No", "Print Footer  :  No"}},
+        {askAutoCentre, "", true, "Centre Printed Image ?\r\n\r\nCurrently  :  ", {"Yes", "AutoCentre  :  Yes"}},
+        {askPrintFooter, "No", true, "Print Footer ?\r\n\r\nCurrently  :  No", {"Yes", "Print Footer  :  Yes"}},
+        {askPrintFooter, "Yes", false, "Print Footer ?\r\n\r\nCurrently  :  Yes", {"No", "Print Footer  :  No"}},
     };
     for (const auto& c : cases) {
         ScriptedDialogs dialogs;

@@ -7,17 +7,26 @@
 namespace fotarium::test {
 
 TempDir::TempDir()
-    : oldDataHome_(qgetenv("XDG_DATA_HOME")), hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
 {
-    qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/xdg")).toUtf8());
+    point("XDG_DATA_HOME", QStringLiteral("xdg"));
+    point("XDG_STATE_HOME", QStringLiteral("state"));
+    point("XDG_CACHE_HOME", QStringLiteral("cache"));
 }
 
 TempDir::~TempDir()
 {
-    if (hadDataHome_)
-        qputenv("XDG_DATA_HOME", oldDataHome_);
-    else
-        qunsetenv("XDG_DATA_HOME");
+    for (const SavedVariable& variable : saved_) {
+        if (variable.wasSet)
+            qputenv(variable.name, variable.value);
+        else
+            qunsetenv(variable.name);
+    }
+}
+
+void TempDir::point(const char* variable, const QString& relative)
+{
+    saved_.push_back({variable, qEnvironmentVariableIsSet(variable), qgetenv(variable)});
+    qputenv(variable, (path() + relative).toUtf8());
 }
 
 QString TempDir::write(const QString& relative, const QByteArray& bytes) const

@@ -9,12 +9,14 @@
 
 #include "support/TempCatalogue.h"
 
-#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace fotarium;
 using namespace fotarium::test;
+
+constexpr auto Forward = Slideshow::Direction::Forward;
+constexpr auto Backward = Slideshow::Direction::Backward;
 
 namespace {
 
@@ -44,15 +46,15 @@ public:
     {
         for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
             if (step == QLatin1String("Fwd"))
-                show_.Fwd1Click(QStringLiteral("2"));
+                show_.start(Forward, QStringLiteral("2"));
             else if (step == QLatin1String("Rev"))
-                show_.RevClick(QStringLiteral("2"));
+                show_.start(Backward, QStringLiteral("2"));
             else if (step == QLatin1String("Stop"))
-                show_.Stop1Click();
+                show_.stop();
             else if (step == QLatin1String("next"))
-                show_.TimerNextTimer();
+                show_.step(Forward);
             else if (step == QLatin1String("back"))
-                show_.TimerBackTimer();
+                show_.step(Backward);
             else if (step == QLatin1String("First"))
                 pix_.First();
             else if (step == QLatin1String("Last"))
@@ -129,31 +131,18 @@ TEST(Slideshow, TimersAreNamedAndIdleAtStart)
 TEST(Slideshow, IntervalIsWholeSecondsAndABadTextStartsNothing)
 {
     SlideshowFixture f;
-    f.show_.Fwd1Click(QStringLiteral("5"));
+    f.show_.start(Forward, QStringLiteral("5"));
     EXPECT_EQ(f.show_.TimerNext()->interval(), 5000);
-    f.show_.RevClick(QStringLiteral("2"));
+    f.show_.start(Backward, QStringLiteral("2"));
     EXPECT_EQ(f.show_.TimerBack()->interval(), 2000);
-    f.show_.Stop1Click();
+    f.show_.stop();
 
-    EXPECT_THROW(f.show_.Fwd1Click(QStringLiteral("abc")), Error);
-    EXPECT_THROW(f.show_.RevClick(QString()), Error);
+    EXPECT_THROW(f.show_.start(Forward, QStringLiteral("abc")), Error);
+    EXPECT_THROW(f.show_.start(Backward, QString()), Error);
     EXPECT_EQ(f.timers(), QLatin1String("idle"));
 
-    f.show_.Fwd1Click(QStringLiteral("999999999999"));
+    f.show_.start(Forward, QStringLiteral("999999999999"));
     EXPECT_EQ(f.show_.TimerNext()->interval(), MaxStepSeconds * 1000);
-}
-
-TEST(Slideshow, TimerTicksStepTheShow)
-{
-    SlideshowFixture f;
-    f.show_.Fwd1Click(QStringLiteral("2"));
-    f.show_.TimerNext()->setInterval(1); // not two seconds of waiting
-    QEventLoop loop;
-    // Queued, so the show's own connection has run when the loop ends.
-    QObject::connect(f.show_.TimerNext(), &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
-    ASSERT_EQ(loop.exec(), 0) << "no tick";
-    EXPECT_EQ(f.shown_.value(0), QLatin1String("b"));
 }
 
 struct StepTextCase {
@@ -193,11 +182,11 @@ TEST(MissingPictureDuringAShow, PausesAndRemovesTheRecordTheBoxNames)
                    [] { return qint64(3); });
     dialogs.whileAsking = [&] {
         EXPECT_FALSE(show.TimerNext()->isActive()) << "paused while the question is open";
-        show.TimerNextTimer(); // ticks that arrive meanwhile move nothing
-        show.TimerNextTimer();
+        show.step(Forward); // ticks that arrive meanwhile move nothing
+        show.step(Forward);
     };
-    show.Fwd1Click(QStringLiteral("2"));
-    show.TimerNextTimer(); // moves to b, whose file is gone
+    show.start(Forward, QStringLiteral("2"));
+    show.step(Forward); // moves to b, whose file is gone
 
     EXPECT_EQ(dialogs.texts(QStringLiteral("askYesNo")),
               QStringList{QStringLiteral("/gone/b.jpg does not exist - Delete this file from database ?")});
@@ -213,8 +202,8 @@ TEST(MissingPictureDuringAShow, NoKeepsTheRecordAndStopDuringTheQuestionHolds)
     SlideshowFixture f;
     ScriptedDialogs dialogs;
     dialogs.answers = {false};
-    dialogs.whileAsking = [&] { f.show_.Stop1Click(); };
-    f.show_.Fwd1Click(QStringLiteral("2"));
+    dialogs.whileAsking = [&] { f.show_.stop(); };
+    f.show_.start(Forward, QStringLiteral("2"));
     askRemoveMissingRecord(f.pix_, dialogs, f.show_, recordFile(f.pix_));
     EXPECT_EQ(f.pix_.RecordCount(), 3);
     EXPECT_EQ(f.timers(), QLatin1String("idle"));

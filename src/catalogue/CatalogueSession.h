@@ -1,0 +1,47 @@
+// The catalogue for one run of the program: the connection, the dataset Pix
+// over MyPics, and the keys the run hands out. It is made before the main
+// window and outlives it, so that nothing the window owns can outlast the
+// dataset it shows.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace fotarium {
+
+class Database;
+class Dataset;
+
+class CatalogueSession {
+public:
+    // Opens the catalogue and the design list (by Name, sort key "Ref;Name").
+    // Throws SqliteError, whose text names the file, when the file is missing
+    // or unusable; nothing is created then.
+    explicit CatalogueSession(const QString& databaseFile);
+    ~CatalogueSession();
+    CatalogueSession(const CatalogueSession&) = delete;
+    CatalogueSession& operator=(const CatalogueSession&) = delete;
+
+    Database& database() const { return *database_; }
+    Dataset& Pix() const { return *pix_; }
+
+    // The highest Ref in use, raised by every key handed out.
+    qint64 MaxRef = 0;
+    // The Ref of the last record in Name order at start (0 for an empty
+    // catalogue): the run number of this run's imports is LastRef + 1.
+    qint64 LastRef = 0;
+
+    // Sets MaxRef from the records; leaves the sort key at "Name".
+    void findMaxRef();
+    // Sets LastRef from the last record of the present order, which is left current.
+    void findLastRef();
+    // Before a post: a record without a Ref gets MaxRef + 1, and MaxRef follows.
+    void assignKey();
+
+private:
+    std::unique_ptr<Database> database_;
+    std::unique_ptr<Dataset> pix_;
+};
+
+} // namespace fotarium
