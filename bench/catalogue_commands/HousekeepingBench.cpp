@@ -5,6 +5,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/DeleteCommands.h"
+#include "catalogue/PictureFileDeleter.h"
 #include "catalogue/ListQueries.h"
 #include "catalogue/TagCommands.h"
 #include "support/TempCatalogue.h"
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
     const double rm = fastest(3, [&] { runCommand(QStringLiteral("rm"), files); }, [&] { makeFiles(files); });
     std::unique_ptr<test::TempCatalogue> catalogue;
     std::unique_ptr<Program> program;
-    const double delTag = fastest(3, [&] { changed = deleteTaggedFiles(program->pix, {}).filesDeleted; }, [&] {
+    const double delTag = fastest(3, [&] { changed = deleteTaggedFiles(program->pix, PictureFileDeleter({})).filesDeleted; }, [&] {
         makeFiles(files);
         program.reset();
         catalogue = std::make_unique<test::TempCatalogue>(rows);

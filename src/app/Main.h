@@ -35,6 +35,7 @@ class Dataset;
 class Dialogs;
 struct DeletionReport;
 class GradientPanel;
+class PictureFileDeleter;
 class PictureView;
 class PixGridDelegate;
 class PixTableModel;
@@ -228,7 +229,7 @@ private:
     QString logFileName() const { return fotarium::logFileName(setup_.programFolder); }
     QString resourceFolder() const { return fotarium::resourceFolder(setup_.programFolder); }
     void navigate(int button);
-    QStringList protectedFiles() const;
+    fotarium::PictureFileDeleter ownFiles() const;
     void reportUndeleted(const fotarium::DeletionReport& report);
     void showPopup(QWidget* source, const QPoint& position);
     void chooseColour(QString& setting, bool needsRestart);

@@ -184,10 +184,9 @@ void TMainForm::Same1Click()
     settings.SameStr = yes ? QStringLiteral("Yes") : QStringLiteral("No");
 }
 
-QStringList TMainForm::protectedFiles() const
+PictureFileDeleter TMainForm::ownFiles() const
 {
-    return PictureFileDeleter::catalogueFiles(session_.database().fileName())
-        << IniFileName << logFileName();
+    return PictureFileDeleter::forProgram(session_.database().fileName(), IniFileName, setup_.programFolder);
 }
 
 void TMainForm::reportUndeleted(const DeletionReport& report)
@@ -209,7 +208,7 @@ void TMainForm::DeleteBtnClick()
     const QString file = recordFile(pix);
     DeletionReport report;
     if (dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete  ") + file + QStringLiteral(" ?")))
-        report = deleteRecordAndFile(pix, ref, file, protectedFiles());
+        report = deleteRecordAndFile(pix, ref, file, ownFiles());
     EdCntClick();
     reportUndeleted(report);
 }
@@ -221,7 +220,7 @@ void TMainForm::DelTagBtnClick()
     if (pix.RecordCount() > 0
         && dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete ALL Tagged Files ?"))) {
         BusyCursor busy;
-        report = deleteTaggedFiles(pix, protectedFiles());
+        report = deleteTaggedFiles(pix, ownFiles());
     }
     EdCntClick();
     reportUndeleted(report);

@@ -4,6 +4,7 @@
 #include "core/GuardedConnect.h"
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
+#include "catalogue/DeleteCommands.h"
 #include "core/DataPaths.h"
 #include "toolkit/CaptionedMenuBar.h"
 #include "toolkit/GradientPanel.h"
@@ -167,6 +168,10 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
     if (!setup_.system)
         ownSystem_ = std::make_unique<QtSystemSeam>();
     system_ = setup_.system ? setup_.system : ownSystem_.get();
+
+    // Deletes that a stop cut short are finished or undone before the window opens.
+    if (const QString unsettled = settlePendingDeletes(session_.database()); !unsettled.isEmpty())
+        dialogs().error(unsettled);
 
     buildLayout();
     buildMenus();

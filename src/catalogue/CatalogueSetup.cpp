@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +52,7 @@ bool moveIntoPlace(const QString& from, const QString& to)
         return true;
     if (errno == EEXIST)
         return false;
-    throw Error(QStringLiteral("Cannot make the catalogue %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+    throw Error(QStringLiteral("Cannot make the catalogue %1: %2").arg(to, systemReason(errno)));
 }
 
 } // namespace

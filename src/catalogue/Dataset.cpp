@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_set>
 
 namespace fotarium {
 
@@ -610,6 +611,55 @@ void Dataset::addListener(DatasetListener* listener) { d->listeners.push_back(li
 void Dataset::removeListener(DatasetListener* listener)
 {
     d->listeners.erase(std::remove(d->listeners.begin(), d->listeners.end(), listener), d->listeners.end());
+}
+
+void Dataset::forgetRecords(const std::vector<qint64>& refs)
+{
+    if (!d->active || refs.empty())
+        return;
+    const std::unordered_set<qint64> gone(refs.begin(), refs.end());
+    const auto goes = [&](int record) {
+        const CatalogueRow& row = d->rows[std::size_t(record)];
+        return !row.isNull(Field::Ref) && gone.count(row.Ref) > 0;
+    };
+    const int oldRow = d->cur;
+    const int oldRecord = d->recordAt(d->cur);
+    // The current record, or the first one after it that stays.
+    int followed = -1;
+    for (int row = std::max(oldRow, 0); row < d->size() && followed < 0; ++row) {
+        if (!goes(d->order[std::size_t(row)]))
+            followed = d->order[std::size_t(row)];
+    }
+    std::vector<int> removedRows;
+    std::vector<int> kept;
+    kept.reserve(d->order.size());
+    for (int row = 0; row < d->size(); ++row) {
+        const int record = d->order[std::size_t(row)];
+        if (goes(record)) {
+            removedRows.push_back(row);
+            d->rows[std::size_t(record)] = CatalogueRow{}; // frees its texts; no longer listed
+        } else {
+            kept.push_back(record);
+        }
+    }
+    if (removedRows.empty())
+        return;
+    d->order = std::move(kept);
+    if (d->order.empty()) {
+        d->cur = -1;
+        d->bof = d->eof = true;
+    } else if (followed >= 0) {
+        d->cur = int(std::find(d->order.begin(), d->order.end(), followed) - d->order.begin());
+    } else {
+        d->cur = d->size() - 1;
+    }
+    if (removedRows.size() == 1) {
+        const int row = removedRows.front();
+        d->tellList([row](DatasetListener& l) { l.rowRemoved(row); });
+    } else {
+        d->tellList([](DatasetListener& l) { l.listChanged(); });
+    }
+    d->tellCurrentSince(oldRow, oldRecord);
 }
 
 } // namespace fotarium

@@ -154,6 +154,12 @@ public:
 
     Database& database() const;
 
+    // For a command that deletes rows in a transaction of its own: drops the
+    // listed records with these Refs from the list once that transaction is
+    // committed, without touching the catalogue. The current record, if it
+    // goes, is followed as by Delete.
+    void forgetRecords(const std::vector<qint64>& refs);
+
 private:
     friend class FieldValue;
     const CatalogueRow* currentRecord() const;       // nullptr when there is none

@@ -1,16 +1,23 @@
-// Deleting picture files together with their records. A file is deleted
-// first, and its record removed only once the file is gone, so a file that
-// stays on disk keeps its record and its tag and is reported instead.
+// Deleting picture files together with their records, so that a file and its
+// record always stay together or go together, even across a crash or a power
+// cut. Inside one transaction that holds the catalogue's write lock, each
+// file is first set aside in its own folder (".<name>.fotarium-deleting")
+// and its row removed; the files are deleted for good only once the removal
+// of their rows is committed. The pending-deletes journal beside the
+// catalogue, written before any file is touched, lets the next start finish
+// or undo what a stop cut short (settlePendingDeletes).
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace fotarium {
 
 class Dataset;
+class Database;
+class PictureFileDeleter;
 
 struct UndeletedFile {
     QString file;
@@ -23,20 +30,35 @@ struct DeletionReport {
     std::vector<UndeletedFile> undeleted; // each kept its record and its tag
 };
 
-// "Delete": deletes file and then removes the record whose Ref is ref (both
-// taken before the question, whatever moved the current record since). A
-// missing file: the record is removed all the same. protectedFiles are never
-// deleted (see PictureFileDeleter). Throws Error when no listed record has
-// that Ref (nothing is deleted then), and SqliteError naming the file when
-// the record cannot be removed after its file was deleted.
-DeletionReport deleteRecordAndFile(Dataset& pix, qint64 ref, const QString& file,
-                                   const QStringList& protectedFiles);
+// The steps of one command, in order, for tests that stop a command part-way
+// as a crash would: by throwing from afterStep an exception that is not an
+// Error. An Error thrown after Renamed acts as a commit that SQLite refused.
+enum class DeleteStep { JournalWritten, Renamed, Committed, Unlinked };
+using DeleteStepHook = std::function<void(DeleteStep)>;
 
-// "Del Tag": for every record tagged exactly "y" whose file exists, deletes
-// the file and then removes the record. A tagged record whose file is
-// missing stays, still tagged. Errors of the catalogue stop the walk as
-// above, with the files already refused added to the message.
-DeletionReport deleteTaggedFiles(Dataset& pix, const QStringList& protectedFiles);
+// "Delete": deletes the file and the record whose Ref is ref (both taken
+// before the question, whatever moved the current record since). A missing
+// file: the record is removed all the same. Files the deleter refuses, and
+// files that cannot be set aside, stay with their records and are reported.
+// Throws Error when no listed record has that Ref, and SqliteError when the
+// catalogue refuses the change; nothing is deleted then.
+DeletionReport deleteRecordAndFile(Dataset& pix, qint64 ref, const QString& file, const PictureFileDeleter& deleter,
+                                   const DeleteStepHook& afterStep = {});
+
+// "Del Tag": deletes the files of every listed record tagged exactly "y",
+// with their records, in one transaction. A tagged record whose file is
+// missing stays, still tagged; so does one whose file is also the file of a
+// record that is not deleted with it (a folder listed twice, under another
+// letter case or through a bind mount), which is reported.
+DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter,
+                                 const DeleteStepHook& afterStep = {});
+
+// At start, before anything is listed: finishes or undoes every delete that
+// a stop cut short. A file whose record is still there is put back; a file
+// whose record is gone is deleted. Where the file or the record changed
+// meanwhile both are left as they are, and the returned message names them;
+// it is empty when there is nothing to tell.
+QString settlePendingDeletes(Database& db);
 
 // The one message shown after a command that could not delete some files;
 // empty when there are none.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -19,7 +18,7 @@ FileStamp readFileStamp(const QString& file)
     if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
         const int error = errno;
         throw Error(QStringLiteral("Cannot read the time stamp of %1: %2")
-                        .arg(file, QString::fromLocal8Bit(std::strerror(error))));
+                        .arg(file, systemReason(error)));
     }
     if (!S_ISREG(info.st_mode))
         throw Error(QStringLiteral("%1 is not a file.").arg(file));

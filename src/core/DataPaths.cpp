@@ -43,6 +43,8 @@ QString stateFolder()
     return xdgFolder("XDG_STATE_HOME", QStringLiteral("/.local/state")) + QStringLiteral("/Fotarium/");
 }
 
+QString cacheFolder() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) + QStringLiteral("/Fotarium/"); }
+
 QString resourceFolder(const QString& executableFolder)
 {
     for (const char* name : {"RptPix.fr3", "RptMsg.fr3", "Logo.Jpg"}) {

@@ -16,6 +16,9 @@ QString settingsFileName();  // dataFolder() + "Fotarium.Ini"
 // $XDG_STATE_HOME/Fotarium/ (by default ~/.local/state/Fotarium/).
 QString stateFolder();
 
+// $XDG_CACHE_HOME/Fotarium/ (by default ~/.cache/Fotarium/): derived data of ours.
+QString cacheFolder();
+
 // executableFolder ends with "/", as the program folder does.
 
 // Where "RptPix.fr3", "RptMsg.fr3" and "Logo.Jpg" are read, with a trailing

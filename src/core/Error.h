@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -31,5 +33,8 @@ inline QString quoted(const QString& value)
     const qsizetype cut = value.at(quoteLimit - 1).isHighSurrogate() ? quoteLimit - 1 : quoteLimit;
     return value.left(cut) + QStringLiteral("...");
 }
+
+// The system's wording of an errno value, for the messages above.
+inline QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 } // namespace fotarium

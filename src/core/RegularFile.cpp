@@ -1,9 +1,10 @@
 #include "core/RegularFile.h"
 
+#include "core/Error.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,7 +69,7 @@ bool openRegularFile(const QString& path, QFile& file, QString& reason)
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = systemReason(errno);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -77,12 +78,12 @@ bool openRegularFile(const QString& path, QFile& file, QString& reason)
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = systemReason(errno);
         return false;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         // Swapped for something else since the first look.
-        reason = S_ISREG(info.st_mode) ? QString::fromLocal8Bit(std::strerror(errno)) : notAFile(kindOf(info.st_mode));
+        reason = S_ISREG(info.st_mode) ? systemReason(errno) : notAFile(kindOf(info.st_mode));
         ::close(fd);
         return false;
     }

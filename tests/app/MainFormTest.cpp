@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
+#include "catalogue/DeleteJournal.h"
 #include "support/TempCatalogue.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
@@ -485,6 +486,36 @@ TEST_F(MainFormTest, DeleteWithAnEmptyCatalogueAsksNothing)
     form->DeleteBtnClick();
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_EQ(form->EdCnt->text(), "0");
+}
+
+// A delete that a stop cut short before its commit is undone as the window
+// is made; then "Delete" and "Del Tag" ask with their own texts and delete.
+TEST_F(MainFormTest, StartSettlesADeleteCutShortAndTheDeleteCommandsAsk)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QString a = picture("a.jpg");
+    const QString b = picture("b.jpg");
+    const QString aside = pics() + ".a.jpg.fotarium-deleting";
+    ASSERT_TRUE(QFile::rename(a, aside));
+    struct stat info;
+    ASSERT_EQ(::lstat(QFile::encodeName(aside).constData(), &info), 0);
+    DeleteJournal(catalogue->fileName())
+        .add({{1, QFile::encodeName(a), QFile::encodeName(aside), info.st_dev, info.st_ino}});
+    start({row(1, "a.jpg", pics(), "2001-01-01", "y"), row(2, "b.jpg", pics(), "2002-01-01", "y")});
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_FALSE(QFile::exists(aside));
+    EXPECT_TRUE(dialogs.calls.empty());
+
+    dialogs.answers = {true, true};
+    form->DeleteBtnClick(); // the last record by Name is current after the counts
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_EQ(form->EdCnt->text(), "1");
+    form->DelTagBtnClick();
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_EQ(form->EdCnt->text(), "0");
+    EXPECT_EQ(dialogs.texts("askYesNo"),
+              (QStringList{"PERMENANTLY Delete  " + b + " ?", "PERMENANTLY Delete ALL Tagged Files ?"}));
+    EXPECT_TRUE(dialogs.texts("error").isEmpty());
 }
 
 TEST_F(MainFormTest, AddingAFolderCataloguesItsPicturesAndEndsOnTheViewPage)

@@ -5,6 +5,7 @@
 #include "catalogue/ListQueries.h"
 #include "catalogue/SqliteError.h"
 #include "catalogue/Statement.h"
+#include "catalogue/Transaction.h"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -63,6 +64,54 @@ TEST(Database, SetsSynchronousNormalAndLeavesTheJournalModeAlone)
     sqlite3_close(raw);
     Database other(fileName);
     EXPECT_EQ(pragma(other, QStringLiteral("journal_mode")), QStringLiteral("delete"));
+}
+
+// A transaction's changes land together or not at all; a durable commit
+// flushes that once, and the connection is back to its NORMAL setting after.
+TEST(Transaction, CommitsOrRollsBackAndRestoresTheSetting)
+{
+    const struct {
+        const char* name;
+        Transaction::Durability durability;
+        bool commit;
+        QStringList refsAfter;
+    } cases[] = {
+        {"committed", Transaction::Durability::Full, true, {"2"}},
+        {"dropped", Transaction::Durability::Full, false, {"1", "2"}},
+        {"committed, normal", Transaction::Durability::Normal, true, {"2"}},
+    };
+    for (const auto& c : cases) {
+        TempCatalogue catalogue({{.Ref = 1}, {.Ref = 2}});
+        Database db(catalogue.fileName());
+        {
+            Transaction transaction(db, c.durability);
+            db.exec(QStringLiteral("DELETE FROM MyPics WHERE Ref = 1"));
+            if (c.commit)
+                transaction.commit();
+        }
+        EXPECT_EQ(queryColumn(catalogue.fileName(), QStringLiteral("SELECT Ref FROM MyPics ORDER BY Ref")), c.refsAfter)
+            << c.name;
+        EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1")) << c.name;
+    }
+}
+
+// The write lock is taken at the start: a catalogue that another program is
+// writing refuses the transaction before anything is done.
+TEST(Transaction, ALockedCatalogueRefusesTheStart)
+{
+    TempCatalogue catalogue(std::vector<FixtureRow>{{.Ref = 1}});
+    Database db(catalogue.fileName());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(catalogue.fileName().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        Transaction transaction(db, Transaction::Durability::Full);
+        ADD_FAILURE() << "began";
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.code(), SQLITE_BUSY) << e.what();
+    }
+    sqlite3_close(other);
+    EXPECT_EQ(pragma(db, QStringLiteral("synchronous")), QStringLiteral("1"));
 }
 
 // A change that the catalogue refuses fails with SQLite's reason, writes

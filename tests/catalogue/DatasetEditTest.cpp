@@ -217,5 +217,40 @@ TEST(DatasetListeners, NestedFreezesSendNothingUntilTheLastRelease)
     f.pix.removeListener(&heard);
 }
 
+// Records whose rows a command deleted in its own transaction leave the list
+// afterwards; the current record is followed as Delete follows it, and the
+// catalogue is not touched again.
+TEST(DatasetEdit, ForgetRecordsDropsThemFromTheListOnly)
+{
+    const struct {
+        const char* name;
+        qint64 current;
+        std::vector<qint64> refs;
+        std::vector<qint64> listedAfter;
+        qint64 currentAfter;
+        QStringList heard;
+    } cases[] = {
+        {"the current one", 2, {2}, {1, 3, 4, 5}, 3, {"removed 1", "current 1"}},
+        {"the current and the next", 2, {2, 3}, {1, 4, 5}, 4, {"list", "current 1"}},
+        {"the last ones", 5, {4, 5}, {1, 2, 3}, 3, {"list", "current 2"}},
+        {"one before the current", 3, {1}, {2, 3, 4, 5}, 3, {"removed 0", "current 1"}},
+        {"one not listed", 3, {9}, {1, 2, 3, 4, 5}, 3, {}},
+        {"all", 1, {1, 2, 3, 4, 5}, {}, -1, {"list", "current -1"}},
+    };
+    for (const auto& c : cases) {
+        CatalogueFixture f(named({{1, "a"}, {2, "b"}, {3, "c"}, {4, "d"}, {5, "e"}}));
+        f.open(ListQuery::AllRecords, QStringLiteral("Name"));
+        f.pix.Locate(c.current);
+        RecordingListener heard;
+        f.pix.addListener(&heard);
+        f.pix.forgetRecords(c.refs);
+        EXPECT_EQ(listedRefs(f.pix), c.listedAfter) << c.name;
+        EXPECT_EQ(c.currentAfter < 0 ? -1 : f.pix.field(Field::Ref).AsInteger(), c.currentAfter) << c.name;
+        EXPECT_EQ(heard.events, c.heard) << c.name;
+        EXPECT_EQ(queryColumn(f.catalogue.fileName(), QStringLiteral("SELECT count(*) FROM MyPics")), QStringList{"5"});
+        f.pix.removeListener(&heard);
+    }
+}
+
 } // namespace
 } // namespace fotarium::test

@@ -1,16 +1,21 @@
 #include "CommandTesting.h"
 #include "support/ImmutableFile.h"
 #include "catalogue/DeleteCommands.h"
+#include "catalogue/DeleteJournal.h"
 #include "catalogue/PictureFileDeleter.h"
 #include "catalogue/SqliteError.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace fotarium {
 namespace {
@@ -25,13 +30,39 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+const QString y = QStringLiteral("y");
+
+PictureFileDeleter deleterOf(const CommandFixture& f)
+{
+    return PictureFileDeleter(PictureFileDeleter::catalogueFiles(f.catalogue.fileName()));
+}
+
+// Names in a folder that a command set aside and never settled.
+QStringList leftAside(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.fotarium-deleting")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+bool journalExists(const CommandFixture& f)
+{
+    return QFileInfo::exists(DeleteJournal::fileName(f.catalogue.fileName()));
+}
+
+QStringList undeletedLines(const DeletionReport& report)
+{
+    QStringList lines;
+    for (const UndeletedFile& file : report.undeleted)
+        lines << file.file + QStringLiteral(": ") + file.reason;
+    lines.sort();
+    return lines;
+}
+
 TEST(DeleteTaggedFiles, DeletesTaggedFilesThenTheirRecords)
 {
     test::TempDir pictures;
     const QString pics = pictures.path();
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "upper.jpg", "locked.jpg", "folder.jpg/inside.jpg"})
         pictures.write(QLatin1String(name));
-    const QString y = QStringLiteral("y");
     CommandFixture f({row(1, "1.jpg", {}, {}, pics), row(2, "2.jpg", {}, y, pics), row(3, "3.jpg", {}, y, pics),
                       row(4, "4.jpg", {}, y, pics), row(5, "5.jpg", {}, {}, pics), row(6, "gone.jpg", {}, y, pics),
                       row(7, "upper.jpg", {}, "Y", pics), row(8, "locked.jpg", {}, y, pics),
@@ -45,7 +76,7 @@ TEST(DeleteTaggedFiles, DeletesTaggedFilesThenTheirRecords)
     test::ImmutableFile immutable(pics + QStringLiteral("locked.jpg"));
     if (!immutable.active())
         GTEST_SKIP() << "this file system refuses the immutable flag";
-    const DeletionReport report = deleteTaggedFiles(f.pix, PictureFileDeleter::catalogueFiles(f.catalogue.fileName()));
+    const DeletionReport report = deleteTaggedFiles(f.pix, deleterOf(f));
 
     EXPECT_EQ(report.filesDeleted, 3);
     EXPECT_EQ(report.recordsRemoved, 3);
@@ -55,16 +86,15 @@ TEST(DeleteTaggedFiles, DeletesTaggedFilesThenTheirRecords)
         EXPECT_TRUE(QFileInfo::exists(pics + QLatin1String(name))) << name;
     EXPECT_TRUE(QFileInfo::exists(f.catalogue.fileName()));
     EXPECT_EQ(tags(f), (QStringList{"1:-", "5:-", "6:y", "7:Y", "8:y", "9:y", "10:y"}));
-    QStringList undeleted;
-    for (const UndeletedFile& file : report.undeleted)
-        undeleted << file.file + QStringLiteral(": ") + file.reason;
     QStringList expected{f.catalogue.fileName() + QStringLiteral(": Fotarium's own file, never deleted"),
                          pics + QStringLiteral("folder.jpg: ") + reason(EISDIR),
                          pics + QStringLiteral("locked.jpg: ") + reason(EPERM)};
-    undeleted.sort();
     expected.sort();
-    EXPECT_EQ(undeleted, expected);
+    EXPECT_EQ(undeletedLines(report), expected);
     EXPECT_FALSE(f.pix.ControlsDisabled());
+    EXPECT_EQ(f.pix.RecordCount(), 7); // the removed records left the list
+    EXPECT_TRUE(leftAside(pics).isEmpty());
+    EXPECT_FALSE(journalExists(f));
 
     const QString message = undeletedFilesMessage(report.undeleted);
     EXPECT_TRUE(message.contains(pics + QStringLiteral("locked.jpg (") + reason(EPERM) + QLatin1Char(')')))
@@ -96,44 +126,246 @@ TEST(DeleteRecordAndFile, DeletesTheFileNamedInTheQuestionThenItsRecord)
         {3, "gone.jpg", 0, 1, {}},               // a missing file: the record goes silently
         {4, "locked.jpg", 0, 0, reason(EPERM)}, // kept, with its record and its tag
     };
+    const PictureFileDeleter deleter({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.pix.Locate(1); // a slideshow moved on while the question was open
-        const DeletionReport report = deleteRecordAndFile(f.pix, c.ref, pics + QLatin1String(c.name), {});
+        const DeletionReport report = deleteRecordAndFile(f.pix, c.ref, pics + QLatin1String(c.name), deleter);
         EXPECT_EQ(report.filesDeleted, c.filesDeleted);
         EXPECT_EQ(report.recordsRemoved, c.recordsRemoved);
         EXPECT_EQ(report.undeleted.empty() ? QString() : report.undeleted.front().reason, c.reason);
     }
     EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("a.jpg")));
     EXPECT_EQ(tags(f), (QStringList{"1:-", "4:y"}));
-    EXPECT_THROW(deleteRecordAndFile(f.pix, 99, pics + QStringLiteral("a.jpg"), {}), Error);
+    EXPECT_TRUE(leftAside(pics).isEmpty());
+    EXPECT_THROW(deleteRecordAndFile(f.pix, 99, pics + QStringLiteral("a.jpg"), deleter), Error);
     EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("a.jpg")));
 }
 
-// The first file is deleted before the catalogue refuses to remove its
-// record: the error names that file, and the command goes no further.
-TEST(DeleteCommands, ACatalogueThatTurnsReadOnlyStopsWithTheFileItStillLists)
+// Two tagged records with their files and one untagged record, for the
+// commands run against a catalogue or a stop that gets in their way.
+struct DeleteFixture {
+    DeleteFixture()
+        : pics(pictures.path()),
+          f({row(1, "1.jpg", {}, y, pics), row(2, "2.jpg", {}, y, pics), row(3, "3.jpg", {}, {}, pics)})
+    {
+        for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+            pictures.write(QLatin1String(name));
+    }
+
+    // Every record and its file are together: both there, or both gone.
+    void expectTogether(const QStringList& expectedTags) const
+    {
+        const QStringList stored = tags(f);
+        EXPECT_EQ(stored, expectedTags);
+        for (int ref = 1; ref <= 3; ++ref) {
+            const bool listed = std::any_of(stored.begin(), stored.end(), [&](const QString& tag) {
+                return tag.startsWith(QString::number(ref) + QLatin1Char(':'));
+            });
+            EXPECT_EQ(QFileInfo::exists(pics + QStringLiteral("%1.jpg").arg(ref)), listed) << ref;
+        }
+        EXPECT_TRUE(leftAside(pics).isEmpty()) << leftAside(pics).join(' ').toStdString();
+    }
+
+    test::TempDir pictures;
+    QString pics;
+    CommandFixture f;
+};
+
+struct Command {
+    const char* name;
+    std::function<DeletionReport(DeleteFixture&, const DeleteStepHook&)> run;
+    QStringList tagsAfter; // once the command went through
+};
+
+const Command commands[] = {
+    {"Delete",
+     [](DeleteFixture& d, const DeleteStepHook& hook) {
+         return deleteRecordAndFile(d.f.pix, 1, d.pics + QStringLiteral("1.jpg"), deleterOf(d.f), hook);
+     },
+     {"2:y", "3:-"}},
+    {"Del Tag",
+     [](DeleteFixture& d, const DeleteStepHook& hook) { return deleteTaggedFiles(d.f.pix, deleterOf(d.f), hook); },
+     {"3:-"}},
+};
+
+// A catalogue that will not take the change: nothing is deleted, the command
+// says so, and every file keeps its record.
+TEST(DeleteCommands, ACatalogueThatRefusesTheChangeDeletesNothing)
+{
+    struct Failure {
+        const char* name;
+        std::function<void(DeleteFixture&, sqlite3*&)> arrange;
+        DeleteStepHook hook;
+    };
+    const Failure failures[] = {
+        {"read-only", [](DeleteFixture& d, sqlite3*&) { d.f.makeReadOnly(); }, {}},
+        {"locked by another program",
+         [](DeleteFixture& d, sqlite3*& other) {
+             ASSERT_EQ(sqlite3_open(d.f.catalogue.fileName().toUtf8().constData(), &other), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         {}},
+        // The files are set aside when the commit fails: they come back.
+        {"commit refused", [](DeleteFixture&, sqlite3*&) {},
+         [](DeleteStep step) {
+             if (step == DeleteStep::Renamed)
+                 throw SqliteError(SQLITE_FULL, QStringLiteral("database or disk is full"));
+         }},
+    };
+    for (const Failure& failure : failures) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(failure.name) + ", " + command.name);
+            DeleteFixture d;
+            sqlite3* other = nullptr;
+            failure.arrange(d, other);
+            try {
+                command.run(d, failure.hook);
+                ADD_FAILURE() << "no error";
+            } catch (const SqliteError& error) {
+                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Nothing was deleted: "))) << error.what();
+            }
+            sqlite3_close(other);
+            d.expectTogether({"1:y", "2:y", "3:-"});
+            EXPECT_EQ(d.f.pix.RecordCount(), 3);
+            EXPECT_FALSE(journalExists(d.f));
+            EXPECT_FALSE(d.f.pix.ControlsDisabled());
+        }
+    }
+}
+
+// A stop (a crash, a power cut) after any step: the next start finishes the
+// delete or undoes it, and every file is with its record or gone with it.
+TEST(DeleteCommands, AStopAfterAnyStepIsSettledAtTheNextStart)
+{
+    struct Stop {};
+    const struct {
+        DeleteStep step;
+        bool deleted; // whether the command counts as done after the restart
+    } stops[] = {
+        {DeleteStep::JournalWritten, false},
+        {DeleteStep::Renamed, false},
+        {DeleteStep::Committed, true},
+        {DeleteStep::Unlinked, true},
+    };
+    for (const auto& stop : stops) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(command.name) + ", stopped after step " + std::to_string(int(stop.step)));
+            DeleteFixture d;
+            EXPECT_THROW(command.run(d, [&](DeleteStep step) {
+                if (step == stop.step)
+                    throw Stop{};
+            }),
+                         Stop);
+            Database restarted(d.f.catalogue.fileName());
+            EXPECT_EQ(settlePendingDeletes(restarted), QString());
+            d.expectTogether(stop.deleted ? command.tagsAfter : QStringList{"1:y", "2:y", "3:-"});
+            EXPECT_FALSE(journalExists(d.f));
+        }
+    }
+}
+
+// What changed after the stop is left alone, and both names are told.
+TEST(DeleteCommands, ASettlingThatFindsAChangeLeavesBothAndNamesThem)
+{
+    const QString aside = QStringLiteral(".1.jpg.fotarium-deleting");
+    const struct {
+        const char* name;
+        std::function<void(DeleteFixture&)> change;
+        QStringList tagsAfter;
+    } cases[] = {
+        {"another file set in the file's place",
+         [](DeleteFixture& d) { d.pictures.write(QStringLiteral("1.jpg"), "new"); }, {"1:y", "2:y", "3:-"}},
+        {"the set-aside file replaced",
+         [&](DeleteFixture& d) {
+             // Kept elsewhere, so that the new file cannot take its inode.
+             QFile::rename(d.pics + aside, d.pics + QStringLiteral("kept"));
+             d.pictures.write(aside, "other");
+         },
+         {"1:y", "2:y", "3:-"}},
+        {"the record moved to another file",
+         [](DeleteFixture& d) {
+             Database db(d.f.catalogue.fileName());
+             db.exec(QStringLiteral("UPDATE MyPics SET Name = 'moved.jpg' WHERE Ref = 1"));
+         },
+         {"1:y", "2:y", "3:-"}},
+    };
+    struct Stop {};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFixture d;
+        EXPECT_THROW(deleteRecordAndFile(d.f.pix, 1, d.pics + QStringLiteral("1.jpg"), deleterOf(d.f),
+                                         [](DeleteStep step) {
+                                             if (step == DeleteStep::Renamed)
+                                                 throw Stop{};
+                                         }),
+                     Stop);
+        c.change(d);
+        Database restarted(d.f.catalogue.fileName());
+        const QString message = settlePendingDeletes(restarted);
+        EXPECT_TRUE(message.contains(d.pics + QStringLiteral("1.jpg"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(d.pics + aside)) << message.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(d.pics + aside));
+        EXPECT_EQ(tags(d.f), c.tagsAfter);
+        EXPECT_EQ(settlePendingDeletes(restarted), QString()); // told once
+    }
+}
+
+// A NUL in Path or Name would cut the path short at the system call and
+// delete another file; a relative path depends on where the program started.
+TEST(DeleteCommands, ARecordThatDoesNotNameExactlyOneFileIsRefused)
 {
     test::TempDir pictures;
     const QString pics = pictures.path();
-    for (const char* name : {"1.jpg", "2.jpg"})
-        pictures.write(QLatin1String(name));
-    CommandFixture f({row(1, "1.jpg", {}, "y", pics), row(2, "2.jpg", {}, "y", pics)});
-    f.makeReadOnly();
-    for (const auto& command : std::vector<std::function<void()>>{
-             [&] { deleteTaggedFiles(f.pix, {}); },
-             [&] { deleteRecordAndFile(f.pix, 1, pics + QStringLiteral("1.jpg"), {}); }}) {
-        try {
-            command();
-            ADD_FAILURE() << "no error";
-        } catch (const SqliteError& error) {
-            EXPECT_TRUE(error.message().contains(pics + QStringLiteral("1.jpg"))) << error.what();
-        }
+    pictures.write(QStringLiteral("a.jpg"));
+    const QString nul(QChar(0));
+    CommandFixture f({row(1, "a.jpg", {}, {}, pics), row(2, "a.jpg" + nul + "b.jpg", {}, y, pics),
+                      row(3, "a.jpg", {}, y, pics.chopped(1) + nul + "/"), row(4, "a.jpg", {}, y, QString())});
+    const QStringList before = tags(f);
+    const QStringList refused{pics + "a.jpg" + nul + "b.jpg", pics.chopped(1) + nul + "/a.jpg", "a.jpg"};
+    QStringList expected;
+    for (const QString& file : refused)
+        expected << file + QStringLiteral(": The record does not name exactly one file");
+    expected.sort();
+
+    const DeletionReport tagged = deleteTaggedFiles(f.pix, deleterOf(f));
+    EXPECT_EQ(undeletedLines(tagged), expected);
+    EXPECT_TRUE(undeletedFilesMessage(tagged.undeleted).contains(pics + QStringLiteral("a.jpg\\0b.jpg")));
+    for (int i = 0; i < 3; ++i) {
+        const DeletionReport one = deleteRecordAndFile(f.pix, i + 2, refused[i], deleterOf(f));
+        EXPECT_EQ(undeletedLines(one), QStringList{refused[i] + QStringLiteral(": The record does not name exactly one file")});
     }
-    EXPECT_FALSE(QFileInfo::exists(pics + QStringLiteral("1.jpg")));
-    EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("2.jpg")));
-    EXPECT_EQ(tags(f), (QStringList{"1:y", "2:y"}));
-    EXPECT_FALSE(f.pix.ControlsDisabled());
+    EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("a.jpg")));
+    EXPECT_EQ(tags(f), before);
+}
+
+// The same file listed twice (a folder added again through a link or a bind
+// mount, or under another letter case on a card) is kept while an untagged
+// record lists it.
+TEST(DeleteTaggedFiles, KeepsAFileThatARecordThatStaysListsToo)
+{
+    test::TempDir dir;
+    const QString real = dir.path() + QStringLiteral("real/");
+    const QString link = dir.path() + QStringLiteral("link/");
+    const QString other = dir.path() + QStringLiteral("other/");
+    for (const char* name : {"real/a.jpg", "real/b.jpg", "real/c.jpg", "other/keep.txt"})
+        dir.write(QLatin1String(name));
+    ASSERT_EQ(::symlink(QFile::encodeName(real.chopped(1)).constData(), QFile::encodeName(link.chopped(1)).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(real + "c.jpg").constData(), QFile::encodeName(other + "c2.jpg").constData()), 0);
+    CommandFixture f({row(1, "a.jpg", {}, {}, real), row(2, "a.jpg", {}, y, link), // shared with an untagged record
+                      row(3, "b.jpg", {}, y, real), row(4, "b.jpg", {}, y, link),  // both going: one file, two records
+                      row(5, "c.jpg", {}, {}, real), row(6, "c2.jpg", {}, y, other)}); // a hard link under another name
+
+    const DeletionReport report = deleteTaggedFiles(f.pix, deleterOf(f));
+
+    EXPECT_EQ(undeletedLines(report), QStringList{link + QStringLiteral("a.jpg: It is also the file of a record that stays")});
+    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("a.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(real + QStringLiteral("b.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("c.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("c2.jpg")));
+    EXPECT_EQ(report.filesDeleted, 2);
+    EXPECT_EQ(report.recordsRemoved, 3);
+    EXPECT_EQ(tags(f), (QStringList{"1:-", "2:y", "5:-"}));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ bool present(const QString& path)
     return ::lstat(bytes(path).constData(), &info) == 0;
 }
 
-TEST(PictureFileDeleter, DeletesOnlyTheNamedPictureFile)
+TEST(PictureFileDeleter, OffersOnlyTheNamedPictureFile)
 {
     TempDir dir;
     const QString pics = dir.path() + QStringLiteral("Pics/");
@@ -39,41 +39,32 @@ TEST(PictureFileDeleter, DeletesOnlyTheNamedPictureFile)
     dir.write(QStringLiteral("Pics/folder.jpg/inside.jpg"));
     ASSERT_EQ(::mkfifo(bytes(pics + QStringLiteral("fifo.jpg")).constData(), 0644), 0);
 
-    struct Case { const char* name; Outcome outcome; const char* reason; bool stays; };
+    struct Case { const char* name; Outcome outcome; const char* reason; const char* offered; };
     const Case cases[] = {
-        {"plain.jpg", Outcome::Deleted, "", false},
-        {"link.jpg", Outcome::Deleted, "", false},              // the link, not its target
-        {"missing.jpg", Outcome::Missing, "", false},
-        {"nowhere/missing.jpg", Outcome::Missing, "", false},
-        {"plain.jpg/below.jpg", Outcome::Missing, "", false},
-        {"folder.jpg", Outcome::Refused, std::strerror(EISDIR), true},
-        {"folder.jpg/", Outcome::Refused, std::strerror(EISDIR), true},
-        {"folder.jpg/..", Outcome::Refused, std::strerror(EISDIR), true},
-        {"fifo.jpg", Outcome::Refused, "Not a regular file", true},
+        {"plain.jpg", Outcome::Deletable, "", "plain.jpg"},
+        {"link.jpg", Outcome::Deletable, "", "link.jpg"},        // the link, not its target
+        {"missing.jpg", Outcome::Missing, "", ""},
+        {"nowhere/missing.jpg", Outcome::Missing, "", ""},
+        {"plain.jpg/below.jpg", Outcome::Missing, "", ""},
+        {"folder.jpg/../plain.jpg", Outcome::Deletable, "", "plain.jpg"},
+        {"folder.jpg", Outcome::Refused, std::strerror(EISDIR), ""},
+        {"folder.jpg/", Outcome::Refused, std::strerror(EISDIR), ""},
+        {"folder.jpg/..", Outcome::Refused, std::strerror(EISDIR), ""},
+        {"fifo.jpg", Outcome::Refused, "Not a regular file", ""},
     };
     const PictureFileDeleter deleter({});
     for (const Case& c : cases) {
         const QString file = pics + QString::fromUtf8(c.name);
-        const PictureFileDeleter::Result result = deleter.remove(file);
-        EXPECT_EQ(result.outcome, c.outcome) << c.name;
-        EXPECT_EQ(result.reason, QString::fromLocal8Bit(c.reason)) << c.name;
-        EXPECT_EQ(present(file), c.stays) << c.name;
+        const PictureFileDeleter::Target examined = deleter.examine(file);
+        EXPECT_EQ(examined.outcome, c.outcome) << c.name;
+        EXPECT_EQ(examined.reason, QString::fromLocal8Bit(c.reason)) << c.name;
+        if (*c.offered) {
+            EXPECT_EQ(examined.path(), bytes(pics + QString::fromUtf8(c.offered))) << c.name;
+        }
     }
+    EXPECT_TRUE(present(pics + QStringLiteral("plain.jpg")));
     EXPECT_TRUE(present(target));
     EXPECT_TRUE(present(pics + QStringLiteral("folder.jpg/inside.jpg")));
-}
-
-TEST(PictureFileDeleter, RefusesAnImmutableFile)
-{
-    TempDir dir;
-    const QString file = dir.write(QStringLiteral("kept.jpg"));
-    test::ImmutableFile immutable(file);
-    if (!immutable.active())
-        GTEST_SKIP() << "this file system refuses the immutable flag";
-    const PictureFileDeleter::Result result = PictureFileDeleter({}).remove(file);
-    EXPECT_EQ(result.outcome, Outcome::Refused);
-    EXPECT_EQ(result.reason, QString::fromLocal8Bit(std::strerror(EPERM)));
-    EXPECT_TRUE(present(file));
 }
 
 TEST(PictureFileDeleter, NeverDeletesTheProgramsOwnFiles)
@@ -101,17 +92,48 @@ TEST(PictureFileDeleter, NeverDeletesTheProgramsOwnFiles)
         log,
     };
     for (const QString& name : names) {
-        EXPECT_EQ(deleter.remove(name).outcome, Outcome::Refused) << name.toStdString();
-        EXPECT_TRUE(present(name)) << name.toStdString();
+        EXPECT_EQ(deleter.examine(name).outcome, Outcome::Refused) << name.toStdString();
     }
     // A journal file that appears only later is protected all the same.
     dir.write(QStringLiteral("Data/Fotarium.db-shm"));
-    EXPECT_EQ(deleter.remove(data + QStringLiteral("Fotarium.db-shm")).outcome, Outcome::Refused);
+    EXPECT_EQ(deleter.examine(data + QStringLiteral("Fotarium.db-shm")).outcome, Outcome::Refused);
 
     // A link of the user's that leads to the catalogue is removed as a link.
     ASSERT_EQ(::symlink(bytes(catalogue).constData(), bytes(dir.path() + QStringLiteral("soft.jpg")).constData()), 0);
-    EXPECT_EQ(deleter.remove(dir.path() + QStringLiteral("soft.jpg")).outcome, Outcome::Deleted);
-    EXPECT_TRUE(present(catalogue));
+    EXPECT_EQ(deleter.examine(dir.path() + QStringLiteral("soft.jpg")).outcome, Outcome::Deletable);
+}
+
+// Whatever a record names, nothing of the program's is offered: its folder,
+// its installed layouts, the log's folder, the cache, the data folder, the
+// catalogue's journal files (some made only later), the settings.
+TEST(PictureFileDeleter, TheProgramsDeleterProtectsItsPlaces)
+{
+    TempDir dir; // the state and cache folders lie inside it
+    const QString home = dir.path();
+    const QString catalogue = dir.write(QStringLiteral("Data/Fotarium.db"));
+    const QString settings = dir.write(QStringLiteral("Data/Fotarium.Ini"));
+    const QString program = home + QStringLiteral("prefix/bin/");
+    const QString own[] = {
+        dir.write(QStringLiteral("prefix/bin/fotarium")),
+        dir.write(QStringLiteral("prefix/bin/UpDater.Exe")),
+        dir.write(QStringLiteral("prefix/share/fotarium/RptPix.fr3")),
+        dir.write(QStringLiteral("state/Fotarium/fotarium.Log")),
+        dir.write(QStringLiteral("cache/Fotarium/fingerprints.db")),
+        settings,
+        catalogue + QStringLiteral("-deleting"),
+        catalogue + QStringLiteral("-journal"),
+    };
+    const PictureFileDeleter deleter = PictureFileDeleter::forProgram(catalogue, settings, program);
+    dir.write(QStringLiteral("cache/Fotarium/fingerprints.db-wal"));
+    dir.write(QStringLiteral("Data/Fotarium.db-deleting"));
+    dir.write(QStringLiteral("Data/Fotarium.db-journal"));
+    for (const QString& file : own)
+        EXPECT_EQ(deleter.examine(file).outcome, Outcome::Refused) << file.toStdString();
+    EXPECT_EQ(deleter.examine(home + QStringLiteral("cache/Fotarium/fingerprints.db-wal")).outcome, Outcome::Refused);
+    EXPECT_EQ(deleter.examine(home + QStringLiteral("Data")).outcome, Outcome::Refused);
+    // A picture below the program's folder is the user's.
+    const QString picture = dir.write(QStringLiteral("prefix/bin/pictures/a.jpg"));
+    EXPECT_EQ(deleter.examine(picture).outcome, Outcome::Deletable);
 }
 
 } // namespace

@@ -15,6 +15,7 @@ TEST(DataPaths, FollowXdgDataHome)
     EXPECT_EQ(databaseFileName(), dir.path() + "xdg/Fotarium/Data/Fotarium.db");
     EXPECT_EQ(settingsFileName(), dir.path() + "xdg/Fotarium/Data/Fotarium.Ini");
     EXPECT_EQ(stateFolder(), dir.path() + "state/Fotarium/");
+    EXPECT_EQ(cacheFolder(), dir.path() + "cache/Fotarium/");
 }
 
 TEST(DataPaths, FallBackToHomeWhenUnsetOrRelative)
@@ -26,6 +27,8 @@ TEST(DataPaths, FallBackToHomeWhenUnsetOrRelative)
     EXPECT_EQ(stateFolder(), QDir::homePath() + "/.local/state/Fotarium/");
     qunsetenv("XDG_STATE_HOME");
     EXPECT_EQ(stateFolder(), QDir::homePath() + "/.local/state/Fotarium/");
+    qputenv("XDG_CACHE_HOME", "relative/path");
+    EXPECT_EQ(cacheFolder(), QDir::homePath() + "/.cache/Fotarium/");
 }
 
 // The layouts and the logo: beside the program when any of them is there (a

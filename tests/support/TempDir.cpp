@@ -10,6 +10,7 @@ TempDir::TempDir()
 {
     point("XDG_DATA_HOME", QStringLiteral("xdg"));
     point("XDG_STATE_HOME", QStringLiteral("state"));
+    point("XDG_CACHE_HOME", QStringLiteral("cache"));
 }
 
 TempDir::~TempDir()

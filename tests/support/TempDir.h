@@ -1,6 +1,7 @@
-// A temporary folder for one test, with XDG_DATA_HOME and XDG_STATE_HOME
-// pointing inside it ("xdg/" and "state/") so that the data folder and the
-// log's fallback folder of the code under test are private to the test.
+// A temporary folder for one test, with XDG_DATA_HOME, XDG_STATE_HOME and
+// XDG_CACHE_HOME pointing inside it ("xdg/", "state/" and "cache/") so that
+// the data folder, the log's fallback folder and the cache of the code under
+// test are private to the test.
 #pragma once
 
 #include <QByteArray>
