@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace fotarium {
@@ -63,6 +64,33 @@ PlannedRecord plannedRecord(const FileSurvey& survey, int record)
 {
     const int file = survey.fileOfRecord[std::size_t(record)];
     return {survey.records[std::size_t(record)].ref, survey.files[std::size_t(file)].identity};
+}
+
+SearchState beginSearch(std::vector<RecordInput> records, const FingerprintCache& cache,
+                        const std::atomic<bool>& cancelled)
+{
+    SearchState state{surveyFiles(std::move(records), cancelled), {}, {}, {}};
+    state.plan.sharedFileRecords = state.survey.sharedFileRecords;
+    state.failed.assign(state.survey.files.size(), 0);
+    state.facts.reserve(state.survey.files.size());
+    for (const SurveyedFile& file : state.survey.files) {
+        const FileFacts* cached = cache.find(file.identity);
+        state.facts.push_back(cached ? *cached : FileFacts{file.identity, {}, {}, {}, false});
+    }
+    return state;
+}
+
+TagPlan finishSearch(SearchState& state, FingerprintCache& cache, const std::atomic<bool>& cancelled)
+{
+    cache.save();
+    state.plan.cacheProblem = cache.problem();
+    state.plan.unreadableFiles = state.survey.unreadableFiles
+                               + int(std::count(state.failed.begin(), state.failed.end(), 1));
+    if (cancelled) {
+        state.plan.groups.clear();
+        state.plan.cancelled = true;
+    }
+    return std::move(state.plan);
 }
 
 } // namespace fotarium

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "catalogue/FileIdentity.h"
+#include "catalogue/FingerprintCache.h"
 #include "catalogue/TagPlan.h"
 
 #include <atomic>
@@ -41,5 +42,22 @@ namespace fotarium {
 std::vector<int> taggableRecords(const FileSurvey& survey, int file);
 
 PlannedRecord plannedRecord(const FileSurvey& survey, int record);
+
+class FingerprintCache;
+
+// What a search holds while it runs: the survey, what is known of each
+// surveyed file (from the cache, or read), which files failed, and its plan.
+struct SearchState {
+    FileSurvey survey;
+    std::vector<FileFacts> facts;
+    std::vector<char> failed;
+    TagPlan plan;
+};
+
+// Surveys the records' files and takes what the cache knows of them.
+SearchState beginSearch(std::vector<RecordInput> records, const FingerprintCache& cache,
+                        const std::atomic<bool>& cancelled);
+// Saves the cache, counts the unreadable files, and empties a cancelled plan.
+TagPlan finishSearch(SearchState& state, FingerprintCache& cache, const std::atomic<bool>& cancelled);
 
 } // namespace fotarium

@@ -12,12 +12,10 @@ namespace fotarium {
 
 namespace {
 
-struct ContentSearch {
+struct ContentSearch : SearchState {
     const SearchTools& tools;
-    FileSurvey survey;
-    std::vector<FileFacts> facts;  // per surveyed file
-    std::vector<char> failed;      // per surveyed file: it could not be read
-    TagPlan plan;
+
+    ContentSearch(SearchState state, const SearchTools& searchTools) : SearchState(std::move(state)), tools(searchTools) {}
 
     bool cancelled() const { return tools.progress.cancelled.load(); }
 
@@ -187,27 +185,10 @@ struct ContentSearch {
 
 TagPlan planSameContent(std::vector<RecordInput> records, const SearchTools& tools)
 {
-    ContentSearch search{tools, surveyFiles(std::move(records), tools.progress.cancelled), {}, {}, {}};
-    search.plan.cacheProblem = tools.cache.problem();
-    search.plan.sharedFileRecords = search.survey.sharedFileRecords;
-    search.failed.assign(search.survey.files.size(), 0);
-    search.facts.reserve(search.survey.files.size());
-    for (const SurveyedFile& file : search.survey.files) {
-        const FileFacts* cached = tools.cache.find(file.identity);
-        search.facts.push_back(cached ? *cached : FileFacts{file.identity, {}, {}, {}, false});
-    }
+    ContentSearch search(beginSearch(std::move(records), tools.cache, tools.progress.cancelled), tools);
     if (!search.cancelled())
         search.planTags(search.groupsOfSameHash());
-    tools.cache.save();
-    if (search.plan.cacheProblem.isEmpty())
-        search.plan.cacheProblem = tools.cache.problem();
-    search.plan.unreadableFiles = search.survey.unreadableFiles
-                                + int(std::count(search.failed.begin(), search.failed.end(), 1));
-    if (search.cancelled()) {
-        search.plan.groups.clear();
-        search.plan.cancelled = true;
-    }
-    return search.plan;
+    return finishSearch(search, tools.cache, tools.progress.cancelled);
 }
 
 } // namespace fotarium
