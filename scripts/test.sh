@@ -2,10 +2,10 @@
 # Installs what is missing, builds, and runs every test through CTest.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# The tools row: the benchmarks compare with sqlite3 and djpeg, pdftoppm and
+# The tools row: the benchmarks compare with sqlite3, djpeg and xxhsum, pdftoppm and
 # xvfb-run are for looking at the program; e2fsprogs gives chattr to the tests;
 # the fonts give the offscreen tests real text metrics.
-ensure_packages "${BUILD_PACKAGES[@]}" sqlite3 libjpeg-turbo-progs poppler-utils xvfb xauth \
+ensure_packages "${BUILD_PACKAGES[@]}" sqlite3 libjpeg-turbo-progs xxhash poppler-utils xvfb xauth \
                 e2fsprogs fonts-dejavu-core
 build
 cd "$BUILD"
