@@ -5,6 +5,7 @@
 #include "support/JpegFixtures.h"
 #include "support/TempDir.h"
 
+#include <QBuffer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -36,9 +37,15 @@ TEST(Fingerprint, FindsCopiesAndNoOtherPhoto)
 TEST(Fingerprint, DamagedPicturesHaveNone)
 {
     const test::TempDir dir;
-    const QByteArray jpeg = test::encodeJpeg(test::scene(1, QSize(256, 192)));
-    for (const QByteArray& bytes : {jpeg.left(jpeg.size() / 2), QByteArray("\xFF\xD8 not a picture at all"),
-                                    QByteArray("neither is this"), QByteArray()}) {
+    const QImage scene = test::scene(1, QSize(256, 192));
+    const QByteArray jpeg = test::encodeJpeg(scene);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    scene.save(&buffer, "PNG");
+    for (const QByteArray& bytes : {jpeg.left(jpeg.size() / 2), png.left(png.size() / 2),
+                                    QByteArray("\xFF\xD8 not a picture at all"), QByteArray("neither is this"),
+                                    QByteArray()}) {
         const QString file = dir.write("damaged.jpg", bytes);
         EXPECT_THROW(decodeEighth(file), Error) << bytes.size();
     }
