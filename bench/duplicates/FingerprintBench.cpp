@@ -23,10 +23,10 @@ using namespace fotarium::bench;
 
 namespace {
 
-double cpuSeconds()
+double cpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
@@ -52,10 +52,14 @@ int main(int argc, char** argv)
             file.write(test::encodeJpeg(image, {.quality = 70 + 3 * copy}));
         }
     }
+    const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
     const double djpeg = fastest(2, [&] {
         runCommand(QStringLiteral("sh"), {QStringLiteral("-c"),
                                           QStringLiteral("cd '%1' && for f in *.jpg; do djpeg -scale 1/8 -outfile /dev/null \"$f\"; done").arg(dir.path())});
     });
+    // On a machine busy with other work the wall time says little; the CPU
+    // time each side spent on the same files says what a core costs.
+    const double djpegCpu = (cpuSeconds(RUSAGE_CHILDREN) - childrenBefore) / 2;
     double cpu = 1e9; // of the fastest run
     double best = 1e9;
     const double ours = fastest(3, [&] {
@@ -78,5 +82,6 @@ int main(int argc, char** argv)
                 int(files.size()), cores, cpu, ours, cpu / ours);
     printFigure("Fingerprinting, wall time, every core", ours, nullptr, "djpeg -scale 1/8 on one core", djpeg);
     printFigure("Fingerprinting, per core (wall x cores)", ours * cores, "<= 1.3x", "djpeg -scale 1/8", djpeg);
+    printFigure("Fingerprinting, CPU time", cpu, "<= 1.3x", "djpeg -scale 1/8 CPU time", djpegCpu);
     return 0;
 }
