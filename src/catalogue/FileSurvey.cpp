@@ -5,7 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <map>
+#include <tuple>
 
 namespace fotarium {
 
@@ -21,19 +21,46 @@ FileSurvey surveyFiles(std::vector<RecordInput> records, const std::atomic<bool>
     });
 
     survey.fileOfRecord.assign(count, -1);
-    std::map<std::pair<quint64, quint64>, int> fileOf;
     QSet<QString> unreachable;
+    // The reachable records sorted by device and inode (and by their order
+    // among equals): each run names one file, whose first record is its run's
+    // first. Sorting takes less memory than a map of a million files.
+    std::vector<int> byFile;
+    byFile.reserve(count);
     for (std::size_t record = 0; record < count; ++record) {
-        const std::optional<FileIdentity>& identity = identities[record];
-        if (!identity) {
+        if (identities[record])
+            byFile.push_back(int(record));
+        else
             unreachable.insert(survey.records[record].file);
+    }
+    auto key = [&](int record) {
+        const FileIdentity& identity = *identities[std::size_t(record)];
+        return std::tuple(identity.device, identity.inode, record);
+    };
+    std::sort(byFile.begin(), byFile.end(), [&](int a, int b) { return key(a) < key(b); });
+    std::vector<int> firstOfRun;
+    for (std::size_t i = 0; i < byFile.size(); ++i) {
+        if (i == 0 || !identities[std::size_t(byFile[i])]->sameFile(*identities[std::size_t(byFile[i - 1])]))
+            firstOfRun.push_back(byFile[i]);
+        survey.fileOfRecord[std::size_t(byFile[i])] = int(firstOfRun.size()) - 1; // the run's number, for now
+    }
+    // Files in the order of their first records.
+    std::vector<int> fileOfRun(firstOfRun.size());
+    for (std::size_t record = 0, file = 0; record < count; ++record) {
+        const int run = survey.fileOfRecord[record];
+        if (run >= 0 && firstOfRun[std::size_t(run)] == int(record))
+            fileOfRun[std::size_t(run)] = int(file++);
+    }
+    survey.files.reserve(firstOfRun.size());
+    for (std::size_t record = 0; record < count; ++record) {
+        const int run = survey.fileOfRecord[record];
+        if (run < 0)
             continue;
-        }
-        const auto [found, isNew] = fileOf.try_emplace({identity->device, identity->inode}, int(survey.files.size()));
-        if (isNew)
-            survey.files.push_back({*identity, survey.records[record].file, {}});
-        survey.files[std::size_t(found->second)].records.push_back(int(record));
-        survey.fileOfRecord[record] = found->second;
+        const int file = fileOfRun[std::size_t(run)];
+        if (file == int(survey.files.size()))
+            survey.files.push_back({*identities[record], survey.records[record].file, {}});
+        survey.files[std::size_t(file)].records.push_back(int(record));
+        survey.fileOfRecord[record] = file;
     }
     for (const SurveyedFile& file : survey.files) {
         if (file.shared())
@@ -66,7 +93,7 @@ PlannedRecord plannedRecord(const FileSurvey& survey, int record)
     return {survey.records[std::size_t(record)].ref, survey.files[std::size_t(file)].identity};
 }
 
-SearchState beginSearch(std::vector<RecordInput> records, const FingerprintCache& cache,
+SearchState beginSearch(std::vector<RecordInput> records, FingerprintCache& cache,
                         const std::atomic<bool>& cancelled)
 {
     SearchState state{surveyFiles(std::move(records), cancelled), {}, {}, {}};
@@ -77,6 +104,7 @@ SearchState beginSearch(std::vector<RecordInput> records, const FingerprintCache
         const FileFacts* cached = cache.find(file.identity);
         state.facts.push_back(cached ? *cached : FileFacts{file.identity, {}, {}, {}, false});
     }
+    cache.forgetLoaded();
     return state;
 }
 

@@ -55,7 +55,7 @@ struct SearchState {
 };
 
 // Surveys the records' files and takes what the cache knows of them.
-SearchState beginSearch(std::vector<RecordInput> records, const FingerprintCache& cache,
+SearchState beginSearch(std::vector<RecordInput> records, FingerprintCache& cache,
                         const std::atomic<bool>& cancelled);
 // Saves the cache, counts the unreadable files, and empties a cancelled plan.
 TagPlan finishSearch(SearchState& state, FingerprintCache& cache, const std::atomic<bool>& cancelled);

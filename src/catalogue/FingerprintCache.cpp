@@ -125,19 +125,14 @@ const FileFacts* FingerprintCache::find(const FileIdentity& identity) const
 void FingerprintCache::remember(const FileFacts& facts)
 {
     const FileKey key{facts.identity.device, facts.identity.inode};
-    FileFacts& kept = facts_[key];
-    if (!(kept.identity == facts.identity)) {
-        kept = facts;
-    } else {
-        if (facts.headTail)
-            kept.headTail = facts.headTail;
-        if (facts.content)
-            kept.content = facts.content;
-        if (facts.picture)
-            kept.picture = facts.picture;
-        kept.unreadablePicture = kept.unreadablePicture || facts.unreadablePicture;
-    }
+    facts_[key] = facts;
     changed_.insert(key);
+}
+
+void FingerprintCache::forgetLoaded()
+{
+    std::erase_if(facts_, [&](const auto& entry) { return !changed_.contains(entry.first); });
+    facts_.rehash(0);
 }
 
 void FingerprintCache::save()

@@ -50,9 +50,12 @@ public:
     // The facts of this file as it is now, or null when none are known.
     // Safe from many threads while nothing is remembered.
     const FileFacts* find(const FileIdentity& identity) const;
-    // Keeps new facts, replacing what was known of an older state of the
-    // file; written by save().
+    // Keeps new facts, replacing what was known of the file; written by
+    // save(). The facts remembered must be complete: a row is written whole.
     void remember(const FileFacts& facts);
+    // Drops what was read from the file, once a search has taken what it
+    // needs: a million files' facts need not be held twice.
+    void forgetLoaded();
     // Writes what was remembered since the last save in one transaction.
     void save();
 
