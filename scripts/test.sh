@@ -2,12 +2,12 @@
 # Installs what is missing, builds, and runs every test through CTest.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-# The tools row: the benchmarks compare with sqlite3 and djpeg, pdftoppm and
+# The tools row: the benchmarks compare with sqlite3, djpeg and xxhsum, pdftoppm and
 # xvfb-run are for looking at the program; e2fsprogs gives chattr to the tests;
 # the fonts give the offscreen tests real text metrics; the install test checks
 # the desktop entry and the AppStream data with desktop-file-utils and
 # appstream, and dpkg-dev lets CPack make the Debian package.
-ensure_packages "${BUILD_PACKAGES[@]}" sqlite3 libjpeg-turbo-progs poppler-utils xvfb xauth \
+ensure_packages "${BUILD_PACKAGES[@]}" sqlite3 libjpeg-turbo-progs xxhash poppler-utils xvfb xauth \
                 e2fsprogs fonts-dejavu-core desktop-file-utils appstream dpkg-dev
 build
 cd "$BUILD"

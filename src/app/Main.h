@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QProgressDialog;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
@@ -42,8 +43,10 @@ class PixTableModel;
 class RecordNavigator;
 class ShapeButton;
 class ShellFolder;
+class SearchRunner;
 class Slideshow;
 class SystemSeam;
+struct TagPlan;
 } // namespace fotarium
 
 // Where the window finds its settings and its program folder, and which
@@ -117,6 +120,7 @@ public:
 
     // Menus.
     QAction *FileFolder1 = nullptr, *UpDate1 = nullptr;
+    QAction *SameContent1 = nullptr, *Similar1 = nullptr;
     QAction *Colour1 = nullptr, *Colour2 = nullptr, *GridColour = nullptr, *GridAlt1 = nullptr,
             *GridHighlight1 = nullptr, *Same1 = nullptr;
     QAction *Begin1 = nullptr, *Errors1 = nullptr, *Grids1 = nullptr, *Hints1 = nullptr,
@@ -162,6 +166,10 @@ public slots:
     void DeleteBtnClick();
     void DelTagBtnClick();
     void Delete1Click();
+
+    // Duplicates by content, searched off the window's thread.
+    void SameContent1Click();
+    void Similar1Click();
 
     // Picture display and slideshow.
     void PixGridDblClick();
@@ -237,6 +245,11 @@ private:
     // Centres the window's frame in the screen's available area.
     void centreOnScreen();
     void fitAfterResize();
+    enum class DuplicateSearch { SameContent, Similar };
+    void startDuplicateSearch(DuplicateSearch kind);
+    void finishDuplicateSearch(const fotarium::TagPlan& plan, const QString& error);
+    // Cancels a running search and waits for its workers.
+    void stopDuplicateSearch();
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
@@ -250,6 +263,8 @@ private:
     fotarium::PixTableModel* searchModel_ = nullptr;
     fotarium::PixGridDelegate* delegate_ = nullptr;
     fotarium::Slideshow* slideshow_ = nullptr;
+    fotarium::SearchRunner* searchRunner_ = nullptr;
+    QPointer<QProgressDialog> searchProgress_;
     bool shown_ = false;
     QSize centredFrameMargins_; // what the frame added to the size the window was centred with
     QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together

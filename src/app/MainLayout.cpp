@@ -425,6 +425,11 @@ void TMainForm::buildMenus()
     FileFolder1->setStatusTip(QStringLiteral("Search Start Folder"));
     FileFolder1->setToolTip(FileFolder1->statusTip());
     UpDate1 = item(file, "UpDate1", QStringLiteral("UpDate"));
+    file->addSeparator();
+    SameContent1 = item(file, "SameContent1", QStringLiteral("Same Content ?"));
+    SameContent1->setStatusTip(QStringLiteral("Tag Records whose files hold the same bytes as the file of an earlier Record"));
+    Similar1 = item(file, "Similar1", QStringLiteral("Similar ?"));
+    Similar1->setStatusTip(QStringLiteral("Tag Records whose pictures look the same as a larger picture (any size or quality)"));
 
     QMenu* configure = bar->addMenu(QStringLiteral("Configure"));
     Colour1 = item(configure, "Colour1", QStringLiteral("Top Colour"));

@@ -100,6 +100,7 @@ void TMainForm::connectCommands()
         {Stop1, &TMainForm::Stop1Click},             {Fwd1, &TMainForm::Fwd1Click},
         {UpDate2, &TMainForm::UpDate2Click},         {Copy1, &TMainForm::Copy1Click},
         {Delete1, &TMainForm::Delete1Click},         {ag1, &TMainForm::AutoTagBtnClick},
+        {SameContent1, &TMainForm::SameContent1Click}, {Similar1, &TMainForm::Similar1Click},
     };
     for (const auto& [action, handler] : menu)
         connectGuarded(action, &QAction::triggered, this, handler);
@@ -232,6 +233,7 @@ void TMainForm::fitAfterResize()
 
 void TMainForm::FormClose()
 {
+    stopDuplicateSearch();
     // The window closes even when the settings cannot be saved; the error is logged.
     runGuarded([this] { SaveSettings(); });
     runGuarded([this] {

@@ -237,6 +237,7 @@ DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSiz
         failFromLibjpeg(*job, fileName);
 
     result.image = turnUpright(image, result.orientation);
+    result.damaged = job->errors.pub.num_warnings > 0;
     return result;
 }
 

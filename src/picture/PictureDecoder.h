@@ -26,6 +26,7 @@ struct DecodedPicture {
     QImage image;         // upright, at the scale chosen for the bound
     QSize fullSize;       // the picture's full size, upright
     int orientation = 1;  // the Exif orientation applied, 1 to 8
+    bool damaged = false; // libjpeg warned (truncated, corrupt data): parts may be grey or wrong
 };
 
 // Decodes the picture file upright (a JPEG's Exif orientation applied). With a

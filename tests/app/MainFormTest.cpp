@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/DeleteJournal.h"
+#include "duplicates/SearchRunner.h"
 #include "support/TempCatalogue.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/GradientPanel.h"
@@ -631,4 +632,44 @@ TEST_F(MainFormTest, AFifoAtTheSettingsPathGivesTheLoadErrorAndOneLogLineAndStay
     form->close();
     EXPECT_EQ(dialogs.texts("error").last(), "Unable to write to " + iniFileName() + ".");
     EXPECT_TRUE(QFileInfo(iniFileName()).exists() && !QFileInfo(iniFileName()).isFile() && !QFileInfo(iniFileName()).isDir());
+}
+
+// "Same Content ?" and "Similar ?" read off the window's thread, with both
+// items disabled meanwhile, then tag, refresh the counts and say what they found.
+TEST_F(MainFormTest, DuplicateSearchesTagOffTheWindowsThreadAndSayWhatTheyFound)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", (catalogue->dir().path() + "cache").toUtf8());
+    const QString a = picture("a.jpg", {64, 48});
+    QFile::copy(a, pics() + "b.jpg");
+    picture("c.jpg", {48, 64});
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01"),
+           row(3, "c.jpg", pics(), "2003-01-01"), row(4, "gone.jpg", pics(), "2004-01-01")});
+    const struct {
+        void (TMainForm::*command)();
+        QString message;
+    } cases[] = {
+        {&TMainForm::SameContent1Click, "Records Tagged : 1\r\nGroups found : 1\r\nRecords sharing a File with another "
+                                        "Record : 0\r\nFiles that could not be read : 1"},
+        // b.jpg is tagged now: nothing more to tag.
+        {&TMainForm::Similar1Click, "Records Tagged : 0\r\nGroups found : 0\r\nRecords sharing a File with another "
+                                    "Record : 0\r\nFiles that could not be read : 1"},
+    };
+    for (const auto& c : cases) {
+        dialogs.calls.clear();
+        QEventLoop loop;
+        (form.get()->*c.command)();
+        auto* runner = form->findChild<SearchRunner*>();
+        ASSERT_TRUE(runner);
+        EXPECT_FALSE(form->SameContent1->isEnabled());
+        EXPECT_FALSE(form->Similar1->isEnabled());
+        QObject::connect(runner, &SearchRunner::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        loop.exec();
+        EXPECT_TRUE(form->SameContent1->isEnabled());
+        EXPECT_EQ(dialogs.texts("notice"), QStringList{c.message});
+        EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"2"});
+        EXPECT_EQ(form->Label2->text(), "1"); // the counts are fresh
+    }
+    qputenv("XDG_CACHE_HOME", cacheHome);
 }

@@ -1,0 +1,164 @@
+// "Same Content ?" over a generated tree (100,000 files by default, or the
+// count given as the first argument): a fifth of the files share a size with
+// another, a tenth are exact copies. Measured against the shell doing the same
+// reading: xxhsum -H2 of the files that share a size and a head-and-tail
+// hash, cmp of each copy with its kept file, and a stat of every file; and,
+// with the cache warm and nothing changed, against the stat of all alone.
+#include "BenchTree.h"
+#include "catalogue/ContentHash.h"
+#include "catalogue/FingerprintCache.h"
+#include "catalogue/SameContent.h"
+#include "core/ParallelWork.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace fotarium;
+using namespace fotarium::bench;
+
+namespace {
+
+struct Tree {
+    std::vector<RecordInput> records;
+    QStringList sharedSizeAndHead; // originals and their copies
+    QStringList copyPairs;         // copy, original, ...
+};
+
+void writeFile(const QString& name, const char* bytes, qint64 size)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes, size) != size)
+        throw std::runtime_error("cannot write " + name.toStdString());
+}
+
+void writeList(const QString& name, const QStringList& files)
+{
+    QByteArray bytes;
+    for (const QString& file : files)
+        bytes += QFile::encodeName(file) + '\0';
+    writeFile(name, bytes.constData(), bytes.size());
+}
+
+Tree makeTree(const QString& root, int count)
+{
+    QRandomGenerator random(42);
+    std::vector<quint32> pool(16 << 20); // 64 MiB of noise to cut files from
+    random.fillRange(pool.data(), qsizetype(pool.size()));
+    const char* noise = reinterpret_cast<const char*>(pool.data());
+    const qint64 poolBytes = qint64(pool.size()) * 4;
+
+    Tree tree;
+    int ref = 0;
+    auto add = [&](const QString& file) {
+        ++ref;
+        tree.records.push_back({ref, file, QDateTime(QDate(2000 + ref % 20, 1 + ref % 12, 1 + ref % 28), QTime(ref % 24, 0)),
+                                QFile::decodeName(QFile::encodeName(file).mid(root.size() + 1)), false});
+    };
+    auto fileName = [&](int index) { return QStringLiteral("%1/%2/IMG_%3.JPG").arg(root).arg(index % 100).arg(index); };
+    for (int folder = 0; folder < 100; ++folder)
+        QDir().mkpath(QStringLiteral("%1/%2").arg(root).arg(folder));
+
+    const int copies = count / 10;
+    const int originals = copies / 2;             // two copies each
+    const int twins = count / 5 - copies - originals; // same size, other bytes
+    const int unique = count - copies - originals - twins;
+    int index = 0;
+    qint64 size = 2000;
+    for (int i = 0; i < unique; ++i, ++index, ++size) {
+        writeFile(fileName(index), noise + random.bounded(poolBytes - size), size);
+        add(fileName(index));
+    }
+    for (int i = 0; i < originals; ++i, size += 7) {
+        const qint64 offset = random.bounded(poolBytes - size);
+        const QString original = fileName(index++);
+        writeFile(original, noise + offset, size);
+        add(original);
+        tree.sharedSizeAndHead << original;
+        for (int copy = 0; copy < 2; ++copy) {
+            const QString name = fileName(index++);
+            writeFile(name, noise + offset, size);
+            add(name);
+            tree.sharedSizeAndHead << name;
+            tree.copyPairs << name << original;
+        }
+    }
+    for (int i = 0; i < twins / 2; ++i, size += 7) {
+        for (int twin = 0; twin < 2; ++twin) {
+            writeFile(fileName(index), noise + random.bounded(poolBytes - size), size);
+            add(fileName(index++));
+        }
+    }
+    return tree;
+}
+
+// Kilobytes of the process's peak resident memory.
+long peakKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+}
+
+double shell(const QString& command)
+{
+    return runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fotarium-samecontent-XXXXXX"));
+    const QString root = dir.path() + QStringLiteral("/tree");
+    std::printf("Making %d files...\n", count);
+    std::fflush(stdout);
+    const Tree tree = makeTree(root, count);
+    QStringList all;
+    for (const RecordInput& record : tree.records)
+        all << record.file;
+    writeList(dir.path() + "/all.list", all);
+    writeList(dir.path() + "/shared.list", tree.sharedSizeAndHead);
+    writeList(dir.path() + "/pairs.list", tree.copyPairs);
+    shell(QStringLiteral("cd '%1' && xargs -0 -a all.list cat > /dev/null").arg(dir.path())); // warm page cache
+
+    const double hashBaseline = fastest(3, [&] { shell(QStringLiteral("cd '%1' && xargs -0 -a shared.list xxhsum -H2").arg(dir.path())); });
+    const double cmpBaseline = fastest(3, [&] { shell(QStringLiteral("cd '%1' && xargs -0 -n2 -a pairs.list cmp").arg(dir.path())); });
+    const double statBaseline = fastest(3, [&] { shell(QStringLiteral("cd '%1' && xargs -0 -a all.list stat").arg(dir.path())); });
+    const double baseline = hashBaseline + cmpBaseline + statBaseline;
+
+    const QString cacheFile = dir.path() + "/cache/Fingerprints.db";
+    // The peak so far belongs to making the tree: start the count again.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    const long memoryBefore = peakKilobytes();
+    const FileReader reader;
+    int tagged = 0;
+    auto search = [&] {
+        FingerprintCache cache(cacheFile);
+        WorkProgress progress;
+        tagged = planSameContent(tree.records, {reader, cache, progress}).plannedTags();
+    };
+    const double cold = fastest(3, search, [&] { QFile::remove(cacheFile); });
+    std::printf("tagged %d of %d files (copies made: %d)\n", tagged, count, int(tree.copyPairs.size() / 2));
+    const double warm = fastest(3, search);
+
+    std::printf("baseline: xxhsum -H2 %.3f s + cmp %.3f s + stat %.3f s\n", hashBaseline, cmpBaseline, statBaseline);
+    printFigure("Same Content, no cache", cold, "<= 1.2x", "xxhsum+cmp+stat", baseline);
+    printFigure("Same Content, cache warm", warm, "<= 3x", "stat of all", statBaseline);
+    std::printf("peak memory of the search above the records it was given: %.1f MiB\n",
+                double(peakKilobytes() - memoryBefore) / 1024);
+    return 0;
+}

@@ -1,0 +1,113 @@
+// The window's commands that find duplicates by what the files hold: the
+// search runs on worker threads while the window stays responsive, and its
+// plan of tags is applied here, on the window's thread.
+#include "Main.h"
+
+#include "catalogue/CatalogueCommands.h"
+#include "catalogue/ContentHash.h"
+#include "catalogue/Dataset.h"
+#include "catalogue/FingerprintCache.h"
+#include "catalogue/ListQueries.h"
+#include "catalogue/SameContent.h"
+#include "core/Error.h"
+#include "duplicates/SearchRunner.h"
+#include "duplicates/SimilarPictures.h"
+#include "toolkit/Dialogs.h"
+
+#include <QAction>
+#include <QProgressDialog>
+
+using namespace fotarium;
+
+namespace {
+
+QString closingMessage(int tagged, const TagPlan& plan)
+{
+    return QStringLiteral("Records Tagged : %1\r\nGroups found : %2\r\nRecords sharing a File with another Record : %3"
+                          "\r\nFiles that could not be read : %4")
+        .arg(tagged)
+        .arg(plan.groupsFound)
+        .arg(plan.sharedFileRecords)
+        .arg(plan.unreadableFiles);
+}
+
+} // namespace
+
+void TMainForm::SameContent1Click()
+{
+    startDuplicateSearch(DuplicateSearch::SameContent);
+}
+
+void TMainForm::Similar1Click()
+{
+    startDuplicateSearch(DuplicateSearch::Similar);
+}
+
+void TMainForm::startDuplicateSearch(DuplicateSearch kind)
+{
+    if (!searchRunner_) {
+        searchRunner_ = new SearchRunner(this);
+        connect(searchRunner_, &SearchRunner::finished, this, &TMainForm::finishDuplicateSearch);
+    }
+    if (searchRunner_->running())
+        return;
+    Stop1Click();
+    // Every record, as "Same ? " lists them; the search works on a copy of
+    // what it needs, so the catalogue stays free to use meanwhile.
+    openList(Pix(), ListQuery::ForTagging);
+    std::vector<RecordInput> records = recordInputs(Pix());
+    searchRunner_->start([kind, records = std::move(records)](WorkProgress& progress) {
+        FingerprintCache cache(FingerprintCache::defaultFileName());
+        if (kind == DuplicateSearch::Similar)
+            return planSimilar(records, PictureReader(), cache, progress);
+        return planSameContent(records, {FileReader(), cache, progress});
+    });
+    SameContent1->setEnabled(false);
+    Similar1->setEnabled(false);
+
+    searchProgress_ = new QProgressDialog(QStringLiteral("Reading files ..."), QStringLiteral("Cancel"), 0, 0, this);
+    searchProgress_->setAttribute(Qt::WA_DeleteOnClose);
+    searchProgress_->setMinimumDuration(500);
+    connect(searchProgress_, &QProgressDialog::canceled, searchRunner_, &SearchRunner::cancel);
+    connect(searchRunner_, &SearchRunner::progressed, searchProgress_, [this](qint64 done, qint64 total) {
+        searchProgress_->setMaximum(int(std::min<qint64>(total, INT_MAX)));
+        searchProgress_->setValue(int(std::min<qint64>(done, INT_MAX)));
+    });
+}
+
+void TMainForm::finishDuplicateSearch(const TagPlan& plan, const QString& error)
+{
+    if (searchProgress_) {
+        disconnect(searchRunner_, &SearchRunner::progressed, searchProgress_, nullptr);
+        searchProgress_->close();
+    }
+    SameContent1->setEnabled(true);
+    Similar1->setEnabled(true);
+    if (!plan.cacheProblem.isEmpty())
+        appendToLog(plan.cacheProblem);
+    if (!error.isEmpty()) {
+        LogException(std::make_exception_ptr(Error(error)));
+        return;
+    }
+    if (plan.cancelled) {
+        EdCntClick();
+        return;
+    }
+    // A tag that cannot be stored ends the walk; the tags stored before it stay.
+    try {
+        const int tagged = applyTagPlan(Pix(), plan).tagged;
+        EdCntClick();
+        dialogs().notice(closingMessage(tagged, plan));
+    } catch (...) {
+        EdCntClick();
+        LogException(std::current_exception());
+    }
+}
+
+void TMainForm::stopDuplicateSearch()
+{
+    if (searchRunner_)
+        searchRunner_->stopAndWait();
+    if (searchProgress_)
+        searchProgress_->close();
+}

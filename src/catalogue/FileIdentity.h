@@ -1,0 +1,27 @@
+// What tells one file from another, and a changed file from the same file as
+// it was: device and inode, length, and the times of the last change.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace fotarium {
+
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // modification time, nanoseconds since the epoch
+    qint64 changedNs = 0;  // status change time (a rename or a touch of the times moves it)
+
+    bool sameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of a regular file, following links; nothing when it is
+// missing, cannot be reached, or is no regular file.
+std::optional<FileIdentity> identifyFile(const QString& path);
+std::optional<FileIdentity> identifyOpenFile(int fd);
+
+} // namespace fotarium

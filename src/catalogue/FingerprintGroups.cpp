@@ -1,0 +1,157 @@
+#include "catalogue/FingerprintGroups.h"
+
+#include "core/ParallelWork.h"
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
+
+namespace fotarium {
+
+namespace {
+
+constexpr int Quarters = 4;
+constexpr int QuarterBits = 16;
+constexpr int Keys = 1 << QuarterBits;
+constexpr int KeysPerBlock = 256;
+
+int quarterOf(quint64 print, int quarter)
+{
+    return int((print >> (quarter * QuarterBits)) & (Keys - 1));
+}
+
+// The 16-bit masks of at most `radius` bits, the empty mask first.
+std::vector<int> masksUpTo(int radius)
+{
+    std::vector<int> masks;
+    for (int mask = 0; mask < Keys; ++mask) {
+        if (std::popcount(unsigned(mask)) <= radius)
+            masks.push_back(mask);
+    }
+    std::stable_sort(masks.begin(), masks.end(),
+                     [](int a, int b) { return std::popcount(unsigned(a)) < std::popcount(unsigned(b)); });
+    return masks;
+}
+
+struct QuarterIndex {
+    std::vector<quint32> start; // Keys + 1 offsets
+    std::vector<quint64> prints;
+    std::vector<int> ids;
+
+    QuarterIndex(const std::vector<quint64>& all, int quarter) : start(Keys + 1, 0), prints(all.size()), ids(all.size())
+    {
+        for (quint64 print : all)
+            ++start[std::size_t(quarterOf(print, quarter)) + 1];
+        for (int key = 0; key < Keys; ++key)
+            start[std::size_t(key) + 1] += start[std::size_t(key)];
+        std::vector<quint32> next(start.begin(), start.end() - 1);
+        for (std::size_t id = 0; id < all.size(); ++id) {
+            const quint32 at = next[std::size_t(quarterOf(all[id], quarter))]++;
+            prints[at] = all[id];
+            ids[at] = int(id);
+        }
+    }
+};
+
+} // namespace
+
+std::vector<std::pair<int, int>> nearPairs(const std::vector<quint64>& prints, int threshold,
+                                           const std::atomic<bool>& cancelled)
+{
+    const int radius = threshold / Quarters;
+    const std::vector<int> masks = masksUpTo(radius);
+    // Found on the first quarter within the radius only, so each pair comes once.
+    auto firstCloseQuarter = [radius](quint64 a, quint64 b) {
+        for (int quarter = 0; quarter < Quarters; ++quarter) {
+            if (std::popcount(unsigned(quarterOf(a ^ b, quarter))) <= radius)
+                return quarter;
+        }
+        return Quarters;
+    };
+    std::vector<std::pair<int, int>> pairs;
+    std::mutex pairsLock;
+    for (int quarter = 0; quarter < Quarters && !cancelled; ++quarter) {
+        const QuarterIndex index(prints, quarter);
+        forEachInParallel(Keys / KeysPerBlock, cancelled, [&](qint64 block) {
+            std::vector<std::pair<int, int>> found;
+            auto consider = [&](quint32 i, quint32 j) {
+                const quint64 a = index.prints[i];
+                const quint64 b = index.prints[j];
+                if (std::popcount(a ^ b) <= threshold && firstCloseQuarter(a, b) == quarter)
+                    found.emplace_back(std::min(index.ids[i], index.ids[j]), std::max(index.ids[i], index.ids[j]));
+            };
+            for (int key = int(block) * KeysPerBlock; key < int(block + 1) * KeysPerBlock; ++key) {
+                const quint32 begin = index.start[std::size_t(key)];
+                const quint32 end = index.start[std::size_t(key) + 1];
+                if (begin == end)
+                    continue;
+                for (quint32 i = begin; i < end; ++i) {
+                    for (quint32 j = i + 1; j < end; ++j)
+                        consider(i, j);
+                }
+                for (std::size_t m = 1; m < masks.size(); ++m) {
+                    const int other = key ^ masks[m];
+                    if (other < key)
+                        continue; // that pair of buckets is met from the other side
+                    for (quint32 i = begin; i < end; ++i) {
+                        for (quint32 j = index.start[std::size_t(other)]; j < index.start[std::size_t(other) + 1]; ++j)
+                            consider(i, j);
+                    }
+                }
+            }
+            if (!found.empty()) {
+                const std::lock_guard guard(pairsLock);
+                pairs.insert(pairs.end(), found.begin(), found.end());
+            }
+        });
+    }
+    return pairs;
+}
+
+std::vector<FingerprintGroup> groupFingerprints(const std::vector<quint64>& prints, const std::vector<int>& priority,
+                                                int threshold, const std::atomic<bool>& cancelled)
+{
+    const std::vector<std::pair<int, int>> pairs = nearPairs(prints, threshold, cancelled);
+    if (cancelled)
+        return {};
+    const std::size_t count = prints.size();
+    std::vector<int> rank(count);
+    for (std::size_t position = 0; position < priority.size(); ++position)
+        rank[std::size_t(priority[position])] = int(position);
+    // Neighbours of each fingerprint, side by side, in the order of priority.
+    std::vector<quint32> start(count + 1, 0);
+    for (const auto& [a, b] : pairs) {
+        ++start[std::size_t(a) + 1];
+        ++start[std::size_t(b) + 1];
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        start[i + 1] += start[i];
+    std::vector<int> neighbours(start[count]);
+    std::vector<quint32> next(start.begin(), start.end() - 1);
+    for (const auto& [a, b] : pairs) {
+        neighbours[next[std::size_t(a)]++] = b;
+        neighbours[next[std::size_t(b)]++] = a;
+    }
+    std::vector<FingerprintGroup> groups;
+    std::vector<char> grouped(count, 0);
+    for (int kept : priority) {
+        if (grouped[std::size_t(kept)] || start[std::size_t(kept)] == start[std::size_t(kept) + 1])
+            continue;
+        FingerprintGroup group{kept, {}};
+        for (quint32 n = start[std::size_t(kept)]; n < start[std::size_t(kept) + 1]; ++n) {
+            if (!grouped[std::size_t(neighbours[n])])
+                group.others.push_back(neighbours[n]);
+        }
+        if (group.others.empty())
+            continue;
+        std::sort(group.others.begin(), group.others.end(),
+                  [&](int a, int b) { return rank[std::size_t(a)] < rank[std::size_t(b)]; });
+        grouped[std::size_t(kept)] = 1;
+        for (int other : group.others)
+            grouped[std::size_t(other)] = 1;
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+} // namespace fotarium

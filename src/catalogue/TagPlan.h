@@ -1,0 +1,67 @@
+// The outcome of a search for duplicates, worked out off the window's thread
+// without touching the catalogue, and its application to the catalogue on the
+// window's thread. Every rule errs on the side of tagging too little: a tag
+// leads to deleting the file for good.
+#pragma once
+
+#include "catalogue/FileIdentity.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace fotarium {
+
+class Dataset;
+
+// One catalogue record as a search for duplicates needs it.
+struct RecordInput {
+    qint64 ref = 0;
+    QString file; // Path followed by Name
+    QDateTime dateTime;
+    QString name;
+    bool tagged = false;
+};
+
+// Every record of the dataset's list, in its order.
+std::vector<RecordInput> recordInputs(const Dataset& pix);
+
+// Sorts records by "DateTime, Name" (a missing time first), keeping the
+// given order among equals.
+void sortByDateTimeAndName(std::vector<RecordInput>& records);
+
+struct PlannedRecord {
+    qint64 ref = 0;
+    FileIdentity seen; // the file as it was read
+};
+
+struct PlannedGroup {
+    PlannedRecord kept;
+    std::vector<PlannedRecord> toTag;
+};
+
+struct TagPlan {
+    std::vector<PlannedGroup> groups; // only groups with something to tag
+    int groupsFound = 0;              // including those already tagged whole
+    int sharedFileRecords = 0;        // records naming a file that another record names too
+    int unreadableFiles = 0;
+    bool cancelled = false;
+    QString cacheProblem;             // why the cache was not used, once; empty when it was
+
+    int plannedTags() const;
+};
+
+struct AppliedTags {
+    int tagged = 0;
+    int skippedRecords = 0; // gone, tagged already, or whose file changed meanwhile
+    int skippedGroups = 0;  // whose kept record is gone, tagged, or whose file changed
+};
+
+// Tags the planned records through the dataset, each stored on its own, by
+// Ref. A group is skipped whole when its kept record is gone, tagged or its
+// file changed since it was read; a record is skipped when it is gone,
+// already tagged, or its file changed. A cancelled plan applies nothing.
+AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan);
+
+} // namespace fotarium

@@ -1,0 +1,139 @@
+#include "SceneFixtures.h"
+#include "catalogue/FingerprintGroups.h"
+#include "core/Error.h"
+#include "duplicates/SimilarPictures.h"
+#include "support/JpegFixtures.h"
+#include "support/TempDir.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace fotarium {
+namespace {
+
+// The fixture the threshold and the bound were chosen on: every copy is found
+// and confirmed, no other photo is, burst frames included.
+TEST(Fingerprint, FindsCopiesAndNoOtherPhoto)
+{
+    const test::TempDir dir;
+    const QSize size(1024, 768);
+    for (int seed : {1, 20, 40}) {
+        const QImage original = test::scene(seed, size);
+        const EighthPicture kept = decodeEighth(dir.write(QStringLiteral("%1/original.jpg").arg(seed), test::encodeJpeg(original)));
+        const quint64 keptPrint = perceptualHash(kept.image);
+        auto matches = [&](const test::NamedPicture& picture) {
+            const EighthPicture other = decodeEighth(dir.write(QStringLiteral("%1/").arg(seed) + picture.name, picture.bytes));
+            return hammingDistance(keptPrint, perceptualHash(other.image)) <= SimilarThreshold && looksAlike(kept, other);
+        };
+        for (const test::NamedPicture& copy : test::copiesOf(original))
+            EXPECT_TRUE(matches(copy)) << seed << " " << copy.name.toStdString();
+        for (const test::NamedPicture& other : test::otherPhotosThan(seed, size))
+            EXPECT_FALSE(matches(other)) << seed << " " << other.name.toStdString();
+    }
+}
+
+TEST(Fingerprint, DamagedPicturesHaveNone)
+{
+    const test::TempDir dir;
+    const QImage scene = test::scene(1, QSize(256, 192));
+    const QByteArray jpeg = test::encodeJpeg(scene);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    scene.save(&buffer, "PNG");
+    for (const QByteArray& bytes : {jpeg.left(jpeg.size() / 2), png.left(png.size() / 2),
+                                    QByteArray("\xFF\xD8 not a picture at all"), QByteArray("neither is this"),
+                                    QByteArray()}) {
+        const QString file = dir.write("damaged.jpg", bytes);
+        EXPECT_THROW(decodeEighth(file), Error) << bytes.size();
+    }
+}
+
+TEST(Fingerprint, AspectRatiosMustAgreeWithinOnePercent)
+{
+    const QImage grey(QSize(100, 75), QImage::Format_RGB32);
+    const struct {
+        QSize other;
+        bool alike;
+    } cases[] = {{{4000, 3000}, true}, {{4000, 3020}, true}, {{4000, 3040}, false}, {{3000, 4000}, false}};
+    for (const auto& c : cases) {
+        EighthPicture a{grey, QSize(4000, 3000)};
+        EighthPicture b{grey, c.other};
+        a.image.fill(Qt::gray);
+        b.image.fill(Qt::gray);
+        EXPECT_EQ(looksAlike(a, b), c.alike) << c.other.width() << "x" << c.other.height();
+    }
+}
+
+std::vector<std::pair<int, int>> pairsByComparingAll(const std::vector<quint64>& prints, int threshold)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (std::size_t i = 0; i < prints.size(); ++i) {
+        for (std::size_t j = i + 1; j < prints.size(); ++j) {
+            if (hammingDistance(prints[i], prints[j]) <= threshold)
+                pairs.emplace_back(int(i), int(j));
+        }
+    }
+    return pairs;
+}
+
+// Random fingerprints with clusters of near ones, as a collection of copies has them.
+std::vector<quint64> clusteredPrints(int count)
+{
+    QRandomGenerator random(7);
+    std::vector<quint64> prints;
+    while (int(prints.size()) < count) {
+        const quint64 base = random.generate64();
+        prints.push_back(base);
+        for (int near = random.bounded(4); near > 0; --near) {
+            quint64 copy = base;
+            for (int flips = random.bounded(12); flips > 0; --flips)
+                copy ^= quint64(1) << random.bounded(64);
+            prints.push_back(copy);
+        }
+    }
+    return prints;
+}
+
+TEST(FingerprintGroups, FindsEveryNearPairOnce)
+{
+    const std::vector<quint64> prints = clusteredPrints(3000);
+    const std::atomic<bool> cancelled{false};
+    for (int threshold : {0, 3, 6, 9}) {
+        std::vector<std::pair<int, int>> found = nearPairs(prints, threshold, cancelled);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, pairsByComparingAll(prints, threshold)) << threshold;
+    }
+}
+
+TEST(FingerprintGroups, KeepsTheFirstByPriorityAndNeverChains)
+{
+    const quint64 a = 0;
+    const quint64 b = 0x1F;            // 5 bits from a
+    const quint64 c = 0x1F | 0x3E0;    // 5 bits from b, 10 from a
+    const quint64 d = ~quint64(0);     // far from all
+    const std::atomic<bool> cancelled{false};
+    const struct {
+        const char* what;
+        std::vector<int> priority;
+        std::vector<std::vector<int>> groups; // kept first
+    } cases[] = {
+        {"a first: c is too far from a", {0, 1, 2, 3}, {{0, 1}}},
+        {"b first takes both", {1, 0, 2, 3}, {{1, 0, 2}}},
+        {"c first leaves a to no one", {2, 1, 0, 3}, {{2, 1}}},
+    };
+    for (const auto& c2 : cases) {
+        std::vector<std::vector<int>> groups;
+        for (const FingerprintGroup& group : groupFingerprints({a, b, c, d}, c2.priority, 6, cancelled)) {
+            std::vector<int> members{group.kept};
+            members.insert(members.end(), group.others.begin(), group.others.end());
+            groups.push_back(members);
+        }
+        EXPECT_EQ(groups, c2.groups) << c2.what;
+    }
+}
+
+} // namespace
+} // namespace fotarium

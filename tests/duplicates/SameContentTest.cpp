@@ -1,0 +1,225 @@
+#include "DuplicateTesting.h"
+#include "catalogue_commands/CommandTesting.h"
+#include "catalogue/SameContent.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace fotarium {
+namespace {
+
+using test::noise;
+using test::record;
+
+// Files of every kind that "Same Content ?" must tell apart.
+struct ContentTree {
+    test::TempDir dir;
+    QByteArray big = noise(20000, 1);
+    QByteArray bigOtherMiddle = [this] {
+        QByteArray bytes = big;
+        bytes[10000] = char(bytes[10000] ^ 1); // same length, head and tail
+        return bytes;
+    }();
+    QString a = dir.write("a.jpg", noise(3000, 2));
+    QString aCopy = dir.write("sub/a copy.jpg", noise(3000, 2));
+    QString aLink = dir.path() + "link to a.jpg";
+    QString sameSize = dir.write("same size.jpg", noise(3000, 3));
+    QString big1 = dir.write("big1.jpg", big);
+    QString big2 = dir.write("big2.jpg", bigOtherMiddle);
+    QString big3 = dir.write("big3.jpg", big);
+    QString twice = dir.write("twice.jpg", noise(500, 4));
+    QString empty1 = dir.write("empty1.jpg");
+    QString empty2 = dir.write("empty2.jpg");
+    QString tagged1 = dir.write("tagged1.jpg", noise(700, 5));
+    QString tagged2 = dir.write("tagged2.jpg", noise(700, 5));
+    QString firstTagged = dir.write("u1.jpg", noise(800, 6));
+    QString secondKept = dir.write("u2.jpg", noise(800, 6));
+    QString thirdCopy = dir.write("u3.jpg", noise(800, 6));
+    QString missing = dir.path() + "missing.jpg";
+
+    ContentTree() { EXPECT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(aLink).constData()), 0); }
+
+    std::vector<RecordInput> records() const
+    {
+        return {record(1, a, 1),           record(2, aCopy, 2),          record(3, aLink, 3),
+                record(4, sameSize, 4),    record(5, big1, 1),           record(6, big2, 2),
+                record(7, big3, 3),        record(8, twice, 1),          record(9, twice, 2),
+                record(10, missing, 1),    record(11, empty1, 1),        record(12, empty2, 2),
+                record(13, tagged1, 1, true), record(14, tagged2, 2, true), record(15, firstTagged, 1, true),
+                record(16, secondKept, 2), record(17, thirdCopy, 3)};
+    }
+};
+
+struct Search {
+    test::CountingReader reader;
+    FingerprintCache cache;
+    WorkProgress progress;
+    explicit Search(const QString& cacheFile = {}) : cache(cacheFile) {}
+    TagPlan run(std::vector<RecordInput> records) { return planSameContent(std::move(records), {reader, cache, progress}); }
+};
+
+TEST(SameContent, TagsLaterCopiesOfOtherFilesOnly)
+{
+    const ContentTree tree;
+    Search search;
+    const TagPlan plan = search.run(tree.records());
+    // a copy of a; big3, a copy of big1 (big2 differs in its middle only);
+    // u3, because u2 is the first untagged record of its group.
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{2, 7, 17}));
+    EXPECT_EQ(plan.groupsFound, 4); // a, big1, tagged1 (tagged whole), u
+    EXPECT_EQ(plan.sharedFileRecords, 4); // a and its hard link; twice.jpg listed twice
+    EXPECT_EQ(plan.unreadableFiles, 1);
+    EXPECT_FALSE(plan.cancelled);
+    ASSERT_EQ(plan.groups.size(), 3u);
+    EXPECT_EQ(plan.groups[0].kept.ref, 1);
+    EXPECT_EQ(plan.groups[2].kept.ref, 16);
+    // Most files are never read whole: the odd size not at all, big2 only
+    // for its head, tail and full hash.
+    EXPECT_EQ(search.reader.opensOf(tree.twice), 0);
+    EXPECT_EQ(search.reader.opensOf(tree.empty1), 0);
+    EXPECT_EQ(search.reader.opensOf(tree.big2), 2);
+}
+
+TEST(SameContent, SecondRunReadsOnlyWhatChanged)
+{
+    const ContentTree tree;
+    const QString cacheFile = tree.dir.path() + "cache/Fingerprints.db";
+    const TagPlan first = Search(cacheFile).run(tree.records());
+
+    Search second(cacheFile);
+    EXPECT_EQ(test::plannedRefs(second.run(tree.records())), test::plannedRefs(first));
+    EXPECT_TRUE(second.cache.problem().isEmpty()) << second.cache.problem().toStdString();
+    EXPECT_EQ(second.reader.opensOf(tree.big2), 0);
+    EXPECT_EQ(second.reader.opensOf(tree.sameSize), 0);
+
+    // Written again with the same bytes: its change time moved, so it is read again.
+    tree.dir.write("big2.jpg", tree.bigOtherMiddle);
+    Search third(cacheFile);
+    third.run(tree.records());
+    EXPECT_EQ(third.reader.opensOf(tree.big2), 2);
+}
+
+TEST(SameContent, WorksWithoutACacheItCannotUse)
+{
+    const ContentTree tree;
+    const QString corrupt = tree.dir.write("corrupt.db", QByteArray(4096, 'x'));
+    const QString blocked = tree.dir.write("blocked/Fingerprints.db/inside", "x"); // a folder where the file should be
+    for (const QString& cacheFile : {corrupt, tree.dir.path() + "blocked/Fingerprints.db"}) {
+        SCOPED_TRACE(cacheFile.toStdString());
+        Search search(cacheFile);
+        const TagPlan plan = search.run(tree.records());
+        EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{2, 7, 17}));
+        EXPECT_TRUE(plan.cacheProblem.contains(cacheFile)) << plan.cacheProblem.toStdString();
+    }
+}
+
+TEST(SameContent, AFileThatVanishesOrChangesDuringTheRunIsNotTagged)
+{
+    const ContentTree tree;
+    struct Case {
+        const char* what;
+        std::function<void(const ContentTree&)> act;
+    };
+    const Case cases[] = {
+        {"vanishes", [](const ContentTree& t) { QFile::remove(t.big3); }},
+        {"changes", [](const ContentTree& t) { t.dir.write("big3.jpg", t.big + "more"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Search search;
+        bool acted = false;
+        // After the files were surveyed and before big3 is read.
+        search.reader.onOpen = [&](const QString& path) {
+            if (path == tree.big3 && !acted) {
+                acted = true;
+                c.act(tree);
+            }
+        };
+        const TagPlan plan = search.run(tree.records());
+        EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{2, 17}));
+        EXPECT_EQ(plan.unreadableFiles, 2);
+        tree.dir.write("big3.jpg", tree.big);
+    }
+}
+
+TEST(SameContent, CancelPlansNothing)
+{
+    const ContentTree tree;
+    Search search;
+    search.reader.onOpen = [&](const QString&) { search.progress.cancelled = true; };
+    const TagPlan plan = search.run(tree.records());
+    EXPECT_TRUE(plan.cancelled);
+    EXPECT_TRUE(plan.groups.empty());
+}
+
+// Applying a plan on the window's thread, after the catalogue or the files
+// may have changed.
+TEST(ApplyTagPlan, SkipsWhatChangedSinceTheFilesWereRead)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const ContentTree&, test::CommandFixture&)> meanwhile;
+        QStringList tags;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, {"1:-", "2:y", "5:-", "7:y", "16:-", "17:y"}},
+        {"a copy's file changed",
+         [](const ContentTree& t, test::CommandFixture&) { t.dir.write("big3.jpg", t.big); },
+         {"1:-", "2:y", "5:-", "7:-", "16:-", "17:y"}},
+        {"a copy's record is gone",
+         [](const ContentTree&, test::CommandFixture& f) { f.pix.Locate(2); f.pix.Delete(); },
+         {"1:-", "5:-", "7:y", "16:-", "17:y"}},
+        {"a kept record was tagged",
+         [](const ContentTree&, test::CommandFixture& f) {
+             f.pix.Locate(5);
+             f.pix.Edit();
+             f.pix.field(Field::Tag).SetAsString("y");
+             f.pix.Post();
+         },
+         {"1:-", "2:y", "5:y", "7:-", "16:-", "17:y"}},
+        {"a kept file changed",
+         [](const ContentTree& t, test::CommandFixture&) { t.dir.write("u2.jpg", noise(800, 6)); },
+         {"1:-", "2:y", "5:-", "7:y", "16:-", "17:-"}},
+        {"a kept record is gone",
+         [](const ContentTree&, test::CommandFixture& f) { f.pix.Locate(1); f.pix.Delete(); },
+         {"2:-", "5:-", "7:y", "16:-", "17:y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ContentTree tree;
+        std::vector<test::FixtureRow> rows;
+        for (const RecordInput& input : tree.records()) {
+            if (QList<qint64>{1, 2, 5, 7, 16, 17}.contains(input.ref))
+                rows.push_back(test::row(input.ref, input.name, input.dateTime.toString("yyyy-MM-dd hh:mm:ss.zzz"), {},
+                                         input.file.left(input.file.size() - input.name.size())));
+        }
+        test::CommandFixture f(rows, ListQuery::ForTagging);
+        Search search;
+        const TagPlan plan = search.run(recordInputs(f.pix));
+        if (c.meanwhile)
+            c.meanwhile(tree, f);
+        applyTagPlan(f.pix, plan);
+        EXPECT_EQ(test::tags(f), c.tags);
+    }
+}
+
+TEST(ApplyTagPlan, ACancelledPlanTagsNothing)
+{
+    const ContentTree tree;
+    test::CommandFixture f({test::row(1, "a.jpg", "2001-01-01 00:00:00.000", {}, tree.dir.path()),
+                            test::row(2, "a copy.jpg", "2001-01-02 00:00:00.000", {}, tree.dir.path() + "sub/")},
+                           ListQuery::ForTagging);
+    Search search;
+    TagPlan plan = search.run(recordInputs(f.pix));
+    ASSERT_EQ(plan.plannedTags(), 1);
+    plan.cancelled = true;
+    EXPECT_EQ(applyTagPlan(f.pix, plan).tagged, 0);
+    EXPECT_EQ(test::tags(f), (QStringList{"1:-", "2:-"}));
+}
+
+} // namespace
+} // namespace fotarium

@@ -1,0 +1,141 @@
+#include "DuplicateTesting.h"
+#include "SceneFixtures.h"
+#include "duplicates/SimilarPictures.h"
+#include "support/JpegFixtures.h"
+#include "support/TempDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace fotarium {
+namespace {
+
+using test::record;
+
+class CountingPictureReader : public PictureReader {
+public:
+    EighthPicture read(const QString& file) const override
+    {
+        if (onRead)
+            onRead(file);
+        {
+            const std::lock_guard guard(lock_);
+            ++reads_[file];
+        }
+        return PictureReader::read(file);
+    }
+    int readsOf(const QString& file) const
+    {
+        const std::lock_guard guard(lock_);
+        return reads_.value(file);
+    }
+    std::function<void(const QString&)> onRead;
+
+private:
+    mutable std::mutex lock_;
+    mutable QHash<QString, int> reads_;
+};
+
+// A photo and its copies, other photos with burst frames of the same scene,
+// one of them catalogued twice, damaged pictures and a missing one.
+struct PictureTree {
+    test::TempDir dir;
+    std::vector<RecordInput> records;
+    QString file(const QString& name) const { return dir.path() + name; }
+
+    PictureTree()
+    {
+        const QImage original = test::scene(1, QSize(1024, 768));
+        records.push_back(record(1, dir.write("original.jpg", test::encodeJpeg(original)), 2));
+        qint64 ref = 10;
+        for (const test::NamedPicture& copy : test::copiesOf(original))
+            records.push_back(record(ref++, dir.write(copy.name, copy.bytes), 1)); // older, but smaller or later by name
+        ref = 20;
+        for (const test::NamedPicture& other : test::otherPhotosThan(1, QSize(1024, 768)))
+            records.push_back(record(ref++, dir.write(other.name, other.bytes), 3));
+        records.push_back(record(30, file("other 1.jpg"), 4));
+        const QByteArray jpeg = test::encodeJpeg(test::scene(2, QSize(256, 192)));
+        records.push_back(record(40, dir.write("truncated.jpg", jpeg.left(jpeg.size() / 2)), 5));
+        records.push_back(record(41, dir.write("corrupt.jpg", "\xFF\xD8 junk"), 5));
+        records.push_back(record(42, file("missing.jpg"), 5));
+    }
+};
+
+struct Search {
+    CountingPictureReader reader;
+    FingerprintCache cache;
+    WorkProgress progress;
+    explicit Search(const QString& cacheFile = {}) : cache(cacheFile) {}
+    TagPlan run(std::vector<RecordInput> records) { return planSimilar(std::move(records), reader, cache, progress); }
+};
+
+// Refs 10 to 14: saved again, half size, recompressed, turned, PNG.
+TEST(SimilarPictures, TagsTheCopiesOfThePictureWithTheMostPixels)
+{
+    const PictureTree tree;
+    Search search;
+    const TagPlan plan = search.run(tree.records);
+    ASSERT_EQ(plan.groups.size(), 1u);
+    EXPECT_EQ(plan.groupsFound, 1);
+    EXPECT_EQ(plan.sharedFileRecords, 2);
+    EXPECT_EQ(plan.unreadableFiles, 3);
+    EXPECT_FALSE(plan.cancelled);
+    // Of the full-size ones, "recompressed" and "saved again" come first (an
+    // older day), "recompressed" before "saved again" by name.
+    EXPECT_EQ(plan.groups[0].kept.ref, 12);
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 11, 13, 14}));
+}
+
+TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
+{
+    const PictureTree tree;
+    const QString cacheFile = tree.dir.path() + "cache/Fingerprints.db";
+    const TagPlan first = Search(cacheFile).run(tree.records);
+
+    Search second(cacheFile);
+    EXPECT_EQ(test::plannedRefs(second.run(tree.records)), test::plannedRefs(first));
+    for (const QString name : {"other 2.jpg", "burst pan 3%.jpg", "truncated.jpg", "corrupt.jpg"})
+        EXPECT_EQ(second.reader.readsOf(tree.file(name)), 0) << name.toStdString();
+    EXPECT_EQ(second.reader.readsOf(tree.file("half size.jpg")), 1); // the closer look
+
+    QFile::remove(tree.file("other 2.jpg"));
+    tree.dir.write("other 2.jpg", test::encodeJpeg(test::scene(3, QSize(1024, 768))));
+    Search third(cacheFile);
+    third.run(tree.records);
+    EXPECT_EQ(third.reader.readsOf(tree.file("other 2.jpg")), 1);
+}
+
+TEST(SimilarPictures, CancelPlansNothing)
+{
+    const PictureTree tree;
+    Search search;
+    search.reader.onRead = [&](const QString&) { search.progress.cancelled = true; };
+    const TagPlan plan = search.run(tree.records);
+    EXPECT_TRUE(plan.cancelled);
+    EXPECT_TRUE(plan.groups.empty());
+}
+
+TEST(SimilarPictures, AFileChangedOrGoneDuringTheRunIsNotTagged)
+{
+    const PictureTree tree;
+    Search search;
+    bool acted = false;
+    // When the closer look begins (the second read of the first copy), half
+    // size.jpg is replaced and turned.jpg removed.
+    search.reader.onRead = [&](const QString& file) {
+        if (file == tree.file("saved again.jpg") && !acted && search.reader.readsOf(file) == 1) {
+            acted = true;
+            tree.dir.write("half size.jpg", "changed");
+            QFile::remove(tree.file("turned.jpg"));
+        }
+    };
+    const TagPlan plan = search.run(tree.records);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 14}));
+}
+
+} // namespace
+} // namespace fotarium
