@@ -1,7 +1,7 @@
 // The window's commands that find duplicates by what the files hold: the
 // search runs on worker threads while the window stays responsive, and its
 // plan of tags is applied here, on the window's thread.
-#include "Main.h"
+#include "app/Main.h"
 
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/ContentHash.h"
@@ -10,6 +10,7 @@
 #include "catalogue/ListQueries.h"
 #include "catalogue/SameContent.h"
 #include "core/Error.h"
+#include "core/GuardedConnect.h"
 #include "duplicates/SearchRunner.h"
 #include "duplicates/SimilarPictures.h"
 #include "toolkit/Dialogs.h"
@@ -47,7 +48,7 @@ void TMainForm::startDuplicateSearch(DuplicateSearch kind)
 {
     if (!searchRunner_) {
         searchRunner_ = new SearchRunner(this);
-        connect(searchRunner_, &SearchRunner::finished, this, &TMainForm::finishDuplicateSearch);
+        connectGuarded(searchRunner_, &SearchRunner::finished, this, &TMainForm::finishDuplicateSearch);
     }
     if (searchRunner_->running())
         return;
@@ -68,8 +69,8 @@ void TMainForm::startDuplicateSearch(DuplicateSearch kind)
     searchProgress_ = new QProgressDialog(QStringLiteral("Reading files ..."), QStringLiteral("Cancel"), 0, 0, this);
     searchProgress_->setAttribute(Qt::WA_DeleteOnClose);
     searchProgress_->setMinimumDuration(500);
-    connect(searchProgress_, &QProgressDialog::canceled, searchRunner_, &SearchRunner::cancel);
-    connect(searchRunner_, &SearchRunner::progressed, searchProgress_, [this](qint64 done, qint64 total) {
+    connectGuarded(searchProgress_.data(), &QProgressDialog::canceled, searchRunner_, &SearchRunner::cancel);
+    connectGuarded(searchRunner_, &SearchRunner::progressed, searchProgress_.data(), [this](qint64 done, qint64 total) {
         searchProgress_->setMaximum(int(std::min<qint64>(total, INT_MAX)));
         searchProgress_->setValue(int(std::min<qint64>(done, INT_MAX)));
     });
@@ -78,7 +79,7 @@ void TMainForm::startDuplicateSearch(DuplicateSearch kind)
 void TMainForm::finishDuplicateSearch(const TagPlan& plan, const QString& error)
 {
     if (searchProgress_) {
-        disconnect(searchRunner_, &SearchRunner::progressed, searchProgress_, nullptr);
+        disconnect(searchRunner_, &SearchRunner::progressed, searchProgress_.data(), nullptr);
         searchProgress_->close();
     }
     SameContent1->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "duplicates/SearchRunner.h"
 
 #include "core/Error.h"
+#include "core/GuardedConnect.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -16,7 +17,7 @@ constexpr int ProgressInterval = 100; // ms
 SearchRunner::SearchRunner(QObject* parent) : QObject(parent)
 {
     poll_.setInterval(ProgressInterval);
-    connect(&poll_, &QTimer::timeout, this, &SearchRunner::reportProgress);
+    connectGuarded(&poll_, &QTimer::timeout, this, &SearchRunner::reportProgress);
 }
 
 SearchRunner::~SearchRunner()
