@@ -46,14 +46,22 @@ struct Dataset::Impl {
     bool active = false;
     std::vector<CatalogueRow> rows; // in query order; a deleted row stays, unlisted, until the list is read again
     std::vector<int> order;         // the listed rows in presentation order
+    // Records posted at the end of the list while the controls are frozen
+    // wait there, after the ordered ones, and are merged into the order once,
+    // when something needs positions or the controls are released: an import
+    // then costs one merge instead of moving the whole order for each record.
+    // `tailRecord` is the greatest of the listed records while some wait.
+    std::size_t waiting = 0;
+    int tailRecord = -1;
     int cur = -1;
     bool bof = true;
     bool eof = true;
     DatasetState state = DatasetState::Browse;
     CatalogueRow original; // the record as read (edit) or empty (insert) while a change is pending
     bool modified = false;
+    // Kept by record, not by row: merging the waiting records moves rows.
     struct Position {
-        int row;
+        int record;
         bool bof;
         bool eof;
     } beforeInsert{-1, true, true};
@@ -101,6 +109,41 @@ struct Dataset::Impl {
             tellCurrent();
     }
 
+    int rowOfRecord(int record) const
+    {
+        const auto found = std::find(order.begin(), order.end(), record);
+        return found == order.end() ? -1 : int(found - order.begin());
+    }
+
+    // Puts the waiting records into their places; the current record stays
+    // current. A new record not yet posted stays at the end, outside.
+    void settle()
+    {
+        if (waiting == 0)
+            return;
+        const std::size_t end = order.size() - (state == DatasetState::Insert ? 1 : 0);
+        const int record = recordAt(cur);
+        mergeAppended(order, end - waiting, end, rows, sortKey, collator);
+        waiting = 0;
+        if (record >= 0 && std::size_t(cur) < end)
+            cur = rowOfRecord(record);
+    }
+
+    // A new record posted at the end while the controls are frozen waits
+    // there. Placed at once it would leave the end, and so clear Bof and Eof,
+    // exactly when it sorts before the greatest record listed.
+    void placeLater()
+    {
+        const int record = order[std::size_t(cur)];
+        int tail = waiting > 0 ? tailRecord : recordAt(cur - 1);
+        if (tail >= 0 && rowBefore(rows, record, tail, sortKey, collator))
+            bof = eof = false;
+        else
+            tail = record;
+        tailRecord = tail;
+        ++waiting;
+    }
+
     // The row of the listed record with that Ref, or -1.
     int rowOfRef(qint64 ref) const
     {
@@ -138,6 +181,7 @@ struct Dataset::Impl {
     {
         std::vector<CatalogueRow> fresh = readRows();
         rows = std::move(fresh);
+        waiting = 0;
         order.resize(rows.size());
         std::iota(order.begin(), order.end(), 0);
         sortRows(order, rows, sortKey, collator);
@@ -237,6 +281,7 @@ void Dataset::Close()
     const bool wasChanging = d->state != DatasetState::Browse;
     d->rows.clear();
     d->order.clear();
+    d->waiting = 0;
     d->active = false;
     d->cur = -1;
     d->bof = d->eof = true;
@@ -272,6 +317,7 @@ void Dataset::First()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     const int oldRow = d->cur, oldRecord = d->recordAt(d->cur);
     d->cur = d->order.empty() ? -1 : 0;
     d->bof = true;
@@ -283,6 +329,7 @@ void Dataset::Last()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     const int oldRow = d->cur, oldRecord = d->recordAt(d->cur);
     d->cur = d->size() - 1;
     d->eof = true;
@@ -294,6 +341,7 @@ void Dataset::Next()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     if (d->eof)
         return;
     d->bof = false;
@@ -309,6 +357,7 @@ void Dataset::Prior()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     if (d->bof)
         return;
     d->eof = false;
@@ -326,24 +375,26 @@ bool Dataset::Eof() const { return d->eof; }
 
 int Dataset::RecordCount() const { return d->size(); }
 
-int Dataset::RecNo() const { return d->cur + 1; }
+int Dataset::RecNo() const { return currentRow() + 1; }
 
-int Dataset::currentRow() const { return d->cur; }
+int Dataset::currentRow() const
+{
+    d->settle();
+    return d->cur;
+}
 
 void Dataset::moveTo(int row)
 {
     d->checkActive();
+    d->settle();
     if (row < 0 || row >= d->size() || row == d->cur)
         return;
     if (d->state != DatasetState::Browse) {
         // Finishing the change may drop or move rows: follow the record.
         const int record = d->order[std::size_t(row)];
         checkBrowseMode();
-        const auto found = std::find(d->order.begin(), d->order.end(), record);
-        if (found == d->order.end())
-            return;
-        row = int(found - d->order.begin());
-        if (row == d->cur)
+        row = d->rowOfRecord(record);
+        if (row < 0 || row == d->cur)
             return;
     }
     d->cur = row;
@@ -355,6 +406,7 @@ bool Dataset::Locate(qint64 ref)
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     const int row = d->rowOfRef(ref);
     if (row < 0)
         return false;
@@ -398,6 +450,7 @@ void Dataset::Edit()
         Insert();
         return;
     }
+    d->settle(); // a change of the sort key places the record among ordered ones
     d->original = d->current();
     d->modified = false;
     d->state = DatasetState::Edit;
@@ -415,12 +468,13 @@ void Dataset::Insert()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     beginInsert(std::max(d->cur, 0));
 }
 
 void Dataset::beginInsert(int row)
 {
-    d->beforeInsert = {d->cur, d->bof, d->eof};
+    d->beforeInsert = {d->recordAt(d->cur), d->bof, d->eof};
     d->rows.emplace_back();
     d->order.insert(d->order.begin() + row, int(d->rows.size()) - 1);
     d->cur = row;
@@ -446,10 +500,13 @@ void Dataset::Post()
         d->insertRow(row);
     else
         moves = d->updateRow(row);
+    const bool appendedWhileFrozen = d->state == DatasetState::Insert && d->freezes > 0 && d->cur == d->size() - 1;
     d->state = DatasetState::Browse;
     d->modified = false;
     d->original = CatalogueRow{};
-    if (moves)
+    if (appendedWhileFrozen)
+        d->placeLater();
+    else if (moves)
         reposition();
     d->tellState();
 }
@@ -486,7 +543,7 @@ void Dataset::Cancel()
         const int row = d->cur;
         d->order.erase(d->order.begin() + row);
         d->rows.pop_back(); // the new record is always the last row read or added
-        d->cur = d->beforeInsert.row;
+        d->cur = d->rowOfRecord(d->beforeInsert.record);
         d->bof = d->beforeInsert.bof;
         d->eof = d->beforeInsert.eof;
         d->state = DatasetState::Browse;
@@ -509,6 +566,7 @@ void Dataset::Delete()
     }
     if (d->order.empty())
         throw Error(QStringLiteral("Cannot delete a record: the list is empty."));
+    d->settle();
     const bool wasEditing = d->state == DatasetState::Edit;
     const CatalogueRow& asRead = wasEditing ? d->original : d->current();
     d->changeOneRow(DeleteSql, {}, asRead, asRead, QStringLiteral("delete"));
@@ -547,8 +605,9 @@ void Dataset::resort()
 {
     const int record = d->recordAt(d->cur);
     sortRows(d->order, d->rows, d->sortKey, d->collator);
+    d->waiting = 0;
     if (record >= 0)
-        d->cur = int(std::find(d->order.begin(), d->order.end(), record) - d->order.begin());
+        d->cur = d->rowOfRecord(record);
     d->tellList([](DatasetListener& l) { l.listChanged(); });
     d->tellCurrent();
 }
@@ -559,6 +618,7 @@ void Dataset::Refresh()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     const CatalogueRow* record = currentRecord();
     const std::optional<qint64> ref =
         record && !record->isNull(Field::Ref) ? std::optional<qint64>(record->Ref) : std::nullopt;
@@ -584,6 +644,7 @@ void Dataset::EnableControls()
 {
     if (d->freezes == 0 || --d->freezes > 0)
         return;
+    d->settle();
     if (d->listChangedWhileFrozen)
         d->tell([](DatasetListener& l) { l.listChanged(); });
     if (d->state != d->stateAtFreeze)
@@ -595,12 +656,14 @@ bool Dataset::ControlsDisabled() const { return d->freezes > 0; }
 
 QVariant Dataset::valueAt(int row, Field field) const
 {
+    d->settle();
     const int record = d->recordAt(row);
     return record < 0 ? QVariant() : valueOf(d->rows[std::size_t(record)], field);
 }
 
 QString Dataset::textAt(int row, Field field) const
 {
+    d->settle();
     const int record = d->recordAt(row);
     return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field);
 }

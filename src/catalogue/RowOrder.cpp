@@ -133,17 +133,28 @@ void sortRows(std::vector<int>& order, const std::vector<CatalogueRow>& rows, co
     sortRange(order.data(), order.data() + order.size(), rows, key, 0, collator);
 }
 
+bool rowBefore(const std::vector<CatalogueRow>& rows, int a, int b, const std::vector<Field>& key,
+               const QCollator& collator)
+{
+    for (const Field field : key) {
+        if (const int c = compareField(rows[std::size_t(a)], rows[std::size_t(b)], field, collator); c != 0)
+            return c < 0;
+    }
+    return a < b;
+}
+
+void mergeAppended(std::vector<int>& order, std::size_t sorted, std::size_t end,
+                   const std::vector<CatalogueRow>& rows, const std::vector<Field>& key, const QCollator& collator)
+{
+    sortRange(order.data() + sorted, order.data() + end, rows, key, 0, collator);
+    std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(sorted), order.begin() + std::ptrdiff_t(end),
+                       [&](int a, int b) { return rowBefore(rows, a, b, key, collator); });
+}
+
 std::size_t insertPosition(const std::vector<int>& order, const std::vector<CatalogueRow>& rows, int rowIndex,
                            const std::vector<Field>& key, const QCollator& collator)
 {
-    const CatalogueRow& row = rows[std::size_t(rowIndex)];
-    const auto before = [&](int other, int) {
-        for (const Field field : key) {
-            if (const int c = compareField(rows[std::size_t(other)], row, field, collator); c != 0)
-                return c < 0;
-        }
-        return other < rowIndex;
-    };
+    const auto before = [&](int other, int) { return rowBefore(rows, other, rowIndex, key, collator); };
     return std::size_t(std::lower_bound(order.begin(), order.end(), 0, before) - order.begin());
 }
 

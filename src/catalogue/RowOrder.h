@@ -20,6 +20,16 @@ std::vector<Field> parseSortKey(const QString& names);
 void sortRows(std::vector<int>& order, const std::vector<CatalogueRow>& rows, const std::vector<Field>& key,
               const QCollator& collator);
 
+// Whether row a comes before row b: by the key, then in the query's order.
+bool rowBefore(const std::vector<CatalogueRow>& rows, int a, int b, const std::vector<Field>& key,
+               const QCollator& collator);
+
+// Puts the rows order[sorted..end) (new rows, in the order they were added,
+// after every row of the sorted front) into their places: the same order as
+// inserting each one where it belongs, at the cost of one sort and one merge.
+void mergeAppended(std::vector<int>& order, std::size_t sorted, std::size_t end,
+                   const std::vector<CatalogueRow>& rows, const std::vector<Field>& key, const QCollator& collator);
+
 // Where row `rowIndex` belongs in `order` (which must not hold it), by binary search.
 std::size_t insertPosition(const std::vector<int>& order, const std::vector<CatalogueRow>& rows, int rowIndex,
                            const std::vector<Field>& key, const QCollator& collator);
