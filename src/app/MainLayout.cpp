@@ -149,13 +149,14 @@ TMainForm::TMainForm(const MainFormSetup& setup, QWidget* parent) : QMainWindow(
         ownSystem_ = std::make_unique<QtSystemSeam>();
     system_ = setup_.system ? setup_.system : ownSystem_.get();
 
-    // The connection and the first list (by Name) open as the window is made; a
-    // failure here ends the start before anything is shown.
+    // The connection and the list of all records (by Name) open as the window
+    // is made; a failure here ends the start before anything is shown. The list
+    // is read once: the show takes its keys from it and from SQL.
     database_ = std::make_unique<Database>(setup_.databaseFile);
     pix_ = std::make_unique<Dataset>(*database_);
     pix_->BeforePost = [this](Dataset&) { PixBeforePost(); };
-    pix_->SetSql(ListQuery::Design);
-    pix_->SetIndexFieldNames(QStringLiteral("Ref;Name"));
+    pix_->SetSql(ListQuery::AllRecords);
+    pix_->SetIndexFieldNames(QStringLiteral("Name"));
     pix_->Open();
 
     buildLayout();

@@ -8,7 +8,6 @@
 #include "app/SettingsFile.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Dataset.h"
-#include "catalogue/ListQueries.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/RecordNavigator.h"
@@ -159,10 +158,7 @@ void TMainForm::FormShow()
     guarded([this] {
         FindMaxRef();
         LastFormWidth = width();
-        Dataset& pix = Pix();
-        pix.Last();
-        LastRef = pix.RecordCount() > 0 ? pix.field(Field::Ref).AsInteger() : 0;
-        openList(pix, ListQuery::AllRecords);
+        LastRef = lastRefByName(Pix());
         EdDir->setText(settings.FolderStr);
         if (settings.FolderStr.isEmpty())
             settings.FolderStr = QStringLiteral("/");
