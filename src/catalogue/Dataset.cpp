@@ -45,6 +45,7 @@ struct Dataset::Impl {
     QString sql;
     bool active = false;
     std::vector<CatalogueRow> rows; // in query order; a deleted row stays, unlisted, until the list is read again
+    TextPool texts;                 // the rows' texts, kept until the list is read again
     std::vector<int> order;         // the listed rows in presentation order
     // Records posted at the end of the list while the controls are frozen
     // wait there, after the ordered ones, and are merged into the order once,
@@ -76,6 +77,7 @@ struct Dataset::Impl {
     int size() const { return int(order.size()); }
     int recordAt(int row) const { return row >= 0 && row < size() ? order[std::size_t(row)] : -1; }
     CatalogueRow& current() { return rows[std::size_t(order[std::size_t(cur)])]; }
+    RowSet rowSet() const { return {rows, texts, collator}; }
 
     template <typename Event>
     void tell(Event event)
@@ -123,7 +125,7 @@ struct Dataset::Impl {
             return;
         const std::size_t end = order.size() - (state == DatasetState::Insert ? 1 : 0);
         const int record = recordAt(cur);
-        mergeAppended(order, end - waiting, end, rows, sortKey, collator);
+        mergeAppended(order, end - waiting, end, rowSet(), sortKey);
         waiting = 0;
         if (record >= 0 && std::size_t(cur) < end)
             cur = rowOfRecord(record);
@@ -136,7 +138,7 @@ struct Dataset::Impl {
     {
         const int record = order[std::size_t(cur)];
         int tail = waiting > 0 ? tailRecord : recordAt(cur - 1);
-        if (tail >= 0 && rowBefore(rows, record, tail, sortKey, collator))
+        if (tail >= 0 && rowBefore(rowSet(), record, tail, sortKey))
             bof = eof = false;
         else
             tail = record;
@@ -160,13 +162,13 @@ struct Dataset::Impl {
             throw Error(QStringLiteral("Cannot perform this operation on a closed list."));
     }
 
-    std::vector<CatalogueRow> readRows()
+    std::vector<CatalogueRow> readRows(TextPool& pool)
     {
         std::vector<CatalogueRow> result;
         try {
             Statement& query = db.cached(sql);
             StatementReset resetAfter(query);
-            RowReader reader(query);
+            RowReader reader(query, pool);
             while (query.step())
                 result.push_back(reader.read(query));
         } catch (const SqliteError& e) {
@@ -179,12 +181,14 @@ struct Dataset::Impl {
     // when the query fails.
     void load()
     {
-        std::vector<CatalogueRow> fresh = readRows();
+        TextPool pool;
+        std::vector<CatalogueRow> fresh = readRows(pool);
         rows = std::move(fresh);
+        texts = std::move(pool);
         waiting = 0;
         order.resize(rows.size());
         std::iota(order.begin(), order.end(), 0);
-        sortRows(order, rows, sortKey, collator);
+        sortRows(order, rowSet(), sortKey);
     }
 
     // Runs an UPDATE or DELETE meant for exactly the row whose Ref is
@@ -196,8 +200,8 @@ struct Dataset::Impl {
         try {
             Statement& statement = db.cached(statementSql);
             for (std::size_t i = 0; i < fields.size(); ++i)
-                bindField(statement, int(i) + 1, values, fields[i]);
-            bindField(statement, int(fields.size()) + 1, asRead, Field::Ref);
+                bindField(statement, int(i) + 1, values, fields[i], texts);
+            bindField(statement, int(fields.size()) + 1, asRead, Field::Ref, texts);
             changed = statement.run();
         } catch (const SqliteError& e) {
             throw SqliteError(e.code(), QStringLiteral("Cannot %1 the record with Ref %2 in the catalogue %3: %4")
@@ -207,7 +211,7 @@ struct Dataset::Impl {
             return;
         Statement& count = db.cached(CountSql);
         StatementReset resetAfter(count);
-        bindField(count, 1, asRead, Field::Ref);
+        bindField(count, 1, asRead, Field::Ref, texts);
         const qint64 found = count.step() ? count.int64At(0) : 0;
         if (found == 0)
             throw Error(QStringLiteral("Cannot %1 the record with Ref %2: it is no longer in the catalogue %3.")
@@ -222,7 +226,7 @@ struct Dataset::Impl {
         try {
             Statement& insert = db.cached(InsertSql);
             for (int i = 0; i < FieldCount; ++i)
-                bindField(insert, i + 1, row, Field(i));
+                bindField(insert, i + 1, row, Field(i), texts);
             insert.run();
         } catch (const SqliteError& e) {
             throw SqliteError(e.code(), QStringLiteral("Cannot add the record with Ref %1 to the catalogue %2: %3")
@@ -235,7 +239,7 @@ struct Dataset::Impl {
     {
         std::vector<Field> changed;
         for (int i = 0; i < FieldCount; ++i) {
-            if (!sameValue(row, original, Field(i)))
+            if (!sameValue(row, original, Field(i), texts))
                 changed.push_back(Field(i));
         }
         if (changed.empty())
@@ -279,8 +283,9 @@ void Dataset::Close()
     if (!d->active)
         return;
     const bool wasChanging = d->state != DatasetState::Browse;
-    d->rows.clear();
-    d->order.clear();
+    d->rows = {};
+    d->texts = {};
+    d->order = {};
     d->waiting = 0;
     d->active = false;
     d->cur = -1;
@@ -427,6 +432,8 @@ const CatalogueRow* Dataset::currentRecord() const
     return d->cur >= 0 ? &d->rows[std::size_t(d->order[std::size_t(d->cur)])] : nullptr;
 }
 
+TextPool& Dataset::texts() const { return d->texts; }
+
 CatalogueRow& Dataset::recordToChange(Field field)
 {
     if (d->state == DatasetState::Browse)
@@ -517,7 +524,7 @@ void Dataset::reposition()
     const int from = d->cur;
     const int record = d->order[std::size_t(from)];
     d->order.erase(d->order.begin() + from);
-    const std::size_t to = insertPosition(d->order, d->rows, record, d->sortKey, d->collator);
+    const std::size_t to = insertPosition(d->order, d->rowSet(), record, d->sortKey);
     d->order.insert(d->order.begin() + std::ptrdiff_t(to), record);
     if (int(to) == from)
         return;
@@ -604,7 +611,7 @@ void Dataset::SetIndexFieldNames(const QString& names)
 void Dataset::resort()
 {
     const int record = d->recordAt(d->cur);
-    sortRows(d->order, d->rows, d->sortKey, d->collator);
+    sortRows(d->order, d->rowSet(), d->sortKey);
     d->waiting = 0;
     if (record >= 0)
         d->cur = d->rowOfRecord(record);
@@ -658,14 +665,14 @@ QVariant Dataset::valueAt(int row, Field field) const
 {
     d->settle();
     const int record = d->recordAt(row);
-    return record < 0 ? QVariant() : valueOf(d->rows[std::size_t(record)], field);
+    return record < 0 ? QVariant() : valueOf(d->rows[std::size_t(record)], field, d->texts);
 }
 
 QString Dataset::textAt(int row, Field field) const
 {
     d->settle();
     const int record = d->recordAt(row);
-    return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field);
+    return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field, d->texts);
 }
 
 void Dataset::addListener(DatasetListener* listener) { d->listeners.push_back(listener); }

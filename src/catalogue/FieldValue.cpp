@@ -40,26 +40,26 @@ QDateTime dateTimeFromText(const QString& text)
     return *moment;
 }
 
-void setInteger(CatalogueRow& row, Field field, qint64 value)
+void setInteger(CatalogueRow& row, Field field, qint64 value, TextPool& texts)
 {
     switch (field) {
     case Field::Ref: row.Ref = value; break;
     case Field::ID: row.ID = value; break;
     case Field::Size: row.Size = double(value); break;
     case Field::DateTime: cannot(field, "an integer");
-    default: row.text(field) = QString::number(value); break;
+    default: row.textId(field) = texts.intern(QString::number(value)); break;
     }
     row.setNull(field, false);
 }
 
-void setFloat(CatalogueRow& row, Field field, double value)
+void setFloat(CatalogueRow& row, Field field, double value, TextPool& texts)
 {
     switch (field) {
     case Field::Ref:
-    case Field::ID: setInteger(row, field, std::llround(value)); return;
+    case Field::ID: setInteger(row, field, std::llround(value), texts); return;
     case Field::Size: row.Size = value; break;
     case Field::DateTime: cannot(field, "a floating point value");
-    default: row.text(field) = QString::number(value, 'g', QLocale::FloatingPointShortest); break;
+    default: row.textId(field) = texts.intern(QString::number(value, 'g', QLocale::FloatingPointShortest)); break;
     }
     row.setNull(field, false);
 }
@@ -77,7 +77,7 @@ void setDateTime(CatalogueRow& row, Field field, const QDateTime& value)
 QString FieldValue::AsString() const
 {
     const CatalogueRow* row = dataset_.currentRecord();
-    return row ? textOf(*row, field_) : QString();
+    return row ? textOf(*row, field_, dataset_.texts()) : QString();
 }
 
 qint64 FieldValue::AsInteger() const
@@ -90,7 +90,7 @@ qint64 FieldValue::AsInteger() const
     case Field::ID: return row->ID;
     case Field::Size: return std::llround(row->Size);
     case Field::DateTime: cannot(field_, "an integer");
-    default: return integerFromText(textOf(*row, field_));
+    default: return integerFromText(textOf(*row, field_, dataset_.texts()));
     }
 }
 
@@ -104,7 +104,7 @@ double FieldValue::AsFloat() const
     case Field::ID: return double(row->ID);
     case Field::Size: return row->Size;
     case Field::DateTime: cannot(field_, "a floating point value");
-    default: return floatFromText(textOf(*row, field_));
+    default: return floatFromText(textOf(*row, field_, dataset_.texts()));
     }
 }
 
@@ -116,7 +116,7 @@ QDateTime FieldValue::AsDateTime() const
     if (field_ == Field::DateTime)
         return dateTimeOf(row->DateTime);
     if (isTextField(field_))
-        return dateTimeFromText(textOf(*row, field_));
+        return dateTimeFromText(textOf(*row, field_, dataset_.texts()));
     cannot(field_, "a date and time");
 }
 
@@ -130,29 +130,29 @@ void FieldValue::SetAsString(const QString& value)
 {
     CatalogueRow& row = dataset_.recordToChange(field_);
     if (isTextField(field_)) {
-        row.text(field_) = value;
+        row.textId(field_) = dataset_.texts().intern(value);
         row.setNull(field_, false);
     } else if (value.trimmed().isEmpty()) {
         row.setNull(field_, true);
     } else if (field_ == Field::DateTime) {
         setDateTime(row, field_, dateTimeFromText(value));
     } else if (field_ == Field::Size) {
-        setFloat(row, field_, floatFromText(value));
+        setFloat(row, field_, floatFromText(value), dataset_.texts());
     } else {
-        setInteger(row, field_, integerFromText(value));
+        setInteger(row, field_, integerFromText(value), dataset_.texts());
     }
     dataset_.recordChanged();
 }
 
 void FieldValue::SetAsInteger(qint64 value)
 {
-    setInteger(dataset_.recordToChange(field_), field_, value);
+    setInteger(dataset_.recordToChange(field_), field_, value, dataset_.texts());
     dataset_.recordChanged();
 }
 
 void FieldValue::SetAsFloat(double value)
 {
-    setFloat(dataset_.recordToChange(field_), field_, value);
+    setFloat(dataset_.recordToChange(field_), field_, value, dataset_.texts());
     dataset_.recordChanged();
 }
 
@@ -167,7 +167,7 @@ void FieldValue::Clear()
     CatalogueRow& row = dataset_.recordToChange(field_);
     row.setNull(field_, true);
     if (isTextField(field_))
-        row.text(field_).clear();
+        row.textId(field_) = 0;
     dataset_.recordChanged();
 }
 
