@@ -54,6 +54,12 @@ struct Dataset::Impl {
     // `tailRecord` is the greatest of the listed records while some wait.
     std::size_t waiting = 0;
     int tailRecord = -1;
+    // Records removed while the controls are frozen leave a gap in `order`
+    // at the place of the last removal instead of closing it at once; a walk
+    // that removes records from the front to the back thus moves each entry
+    // once. There is no gap while records wait to be merged.
+    std::size_t gapStart = 0;
+    std::size_t gapLength = 0;
     int cur = -1;
     bool bof = true;
     bool eof = true;
@@ -74,9 +80,14 @@ struct Dataset::Impl {
     bool listChangedWhileFrozen = false;
     DatasetState stateAtFreeze = DatasetState::Browse;
 
-    int size() const { return int(order.size()); }
-    int recordAt(int row) const { return row >= 0 && row < size() ? order[std::size_t(row)] : -1; }
-    CatalogueRow& current() { return rows[std::size_t(order[std::size_t(cur)])]; }
+    int size() const { return int(order.size() - gapLength); }
+    int recordAt(int row) const
+    {
+        if (row < 0 || row >= size())
+            return -1;
+        return order[std::size_t(row) < gapStart ? std::size_t(row) : std::size_t(row) + gapLength];
+    }
+    CatalogueRow& current() { return rows[std::size_t(recordAt(cur))]; }
     RowSet rowSet() const { return {rows, texts, collator}; }
 
     template <typename Event>
@@ -119,8 +130,39 @@ struct Dataset::Impl {
 
     // Puts the waiting records into their places; the current record stays
     // current. A new record not yet posted stays at the end, outside.
+    void closeGap()
+    {
+        if (gapLength == 0)
+            return;
+        const auto start = order.begin() + std::ptrdiff_t(gapStart);
+        std::move(start + std::ptrdiff_t(gapLength), order.end(), start);
+        order.resize(order.size() - gapLength);
+        gapLength = 0;
+    }
+
+    // Takes the listed row out of the order.
+    void removeRow(int row)
+    {
+        if (waiting > 0 || freezes == 0) {
+            settle();
+            order.erase(order.begin() + row);
+            return;
+        }
+        const auto place = std::size_t(row);
+        if (gapLength > 0 && place > gapStart) {
+            const auto from = order.begin() + std::ptrdiff_t(gapStart + gapLength);
+            std::move(from, from + std::ptrdiff_t(place - gapStart), order.begin() + std::ptrdiff_t(gapStart));
+        } else if (gapLength > 0 && place < gapStart) {
+            std::move_backward(order.begin() + row, order.begin() + std::ptrdiff_t(gapStart),
+                               order.begin() + std::ptrdiff_t(gapStart + gapLength));
+        }
+        gapStart = place;
+        ++gapLength;
+    }
+
     void settle()
     {
+        closeGap();
         if (waiting == 0)
             return;
         const std::size_t end = order.size() - (state == DatasetState::Insert ? 1 : 0);
@@ -131,12 +173,20 @@ struct Dataset::Impl {
             cur = rowOfRecord(record);
     }
 
+    // What reads rows by position needs the waiting records in place, but
+    // not the gap closed.
+    void placeWaiting()
+    {
+        if (waiting > 0)
+            settle();
+    }
+
     // A new record posted at the end while the controls are frozen waits
     // there. Placed at once it would leave the end, and so clear Bof and Eof,
     // exactly when it sorts before the greatest record listed.
     void placeLater()
     {
-        const int record = order[std::size_t(cur)];
+        const int record = recordAt(cur);
         int tail = waiting > 0 ? tailRecord : recordAt(cur - 1);
         if (tail >= 0 && rowBefore(rowSet(), record, tail, sortKey))
             bof = eof = false;
@@ -186,6 +236,7 @@ struct Dataset::Impl {
         rows = std::move(fresh);
         texts = std::move(pool);
         waiting = 0;
+        gapLength = 0;
         order.resize(rows.size());
         std::iota(order.begin(), order.end(), 0);
         sortRows(order, rowSet(), sortKey);
@@ -271,9 +322,9 @@ void Dataset::Open()
         return;
     d->load();
     d->active = true;
-    d->cur = d->order.empty() ? -1 : 0;
+    d->cur = d->size() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->order.empty();
+    d->eof = d->size() == 0;
     d->tellList([](DatasetListener& l) { l.listChanged(); });
     d->tellCurrent();
 }
@@ -287,6 +338,7 @@ void Dataset::Close()
     d->texts = {};
     d->order = {};
     d->waiting = 0;
+    d->gapLength = 0;
     d->active = false;
     d->cur = -1;
     d->bof = d->eof = true;
@@ -324,9 +376,9 @@ void Dataset::First()
     checkBrowseMode();
     d->settle();
     const int oldRow = d->cur, oldRecord = d->recordAt(d->cur);
-    d->cur = d->order.empty() ? -1 : 0;
+    d->cur = d->size() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->order.empty();
+    d->eof = d->size() == 0;
     d->tellCurrentSince(oldRow, oldRecord);
 }
 
@@ -338,7 +390,7 @@ void Dataset::Last()
     const int oldRow = d->cur, oldRecord = d->recordAt(d->cur);
     d->cur = d->size() - 1;
     d->eof = true;
-    d->bof = d->order.empty();
+    d->bof = d->size() == 0;
     d->tellCurrentSince(oldRow, oldRecord);
 }
 
@@ -391,12 +443,12 @@ int Dataset::currentRow() const
 void Dataset::moveTo(int row)
 {
     d->checkActive();
-    d->settle();
+    d->placeWaiting();
     if (row < 0 || row >= d->size() || row == d->cur)
         return;
     if (d->state != DatasetState::Browse) {
         // Finishing the change may drop or move rows: follow the record.
-        const int record = d->order[std::size_t(row)];
+        const int record = d->recordAt(row);
         checkBrowseMode();
         row = d->rowOfRecord(record);
         if (row < 0 || row == d->cur)
@@ -429,7 +481,7 @@ FieldValue Dataset::FieldByName(const QString& name)
 
 const CatalogueRow* Dataset::currentRecord() const
 {
-    return d->cur >= 0 ? &d->rows[std::size_t(d->order[std::size_t(d->cur)])] : nullptr;
+    return d->cur >= 0 ? &d->rows[std::size_t(d->recordAt(d->cur))] : nullptr;
 }
 
 TextPool& Dataset::texts() const { return d->texts; }
@@ -453,7 +505,7 @@ void Dataset::Edit()
     d->checkActive();
     if (d->state != DatasetState::Browse)
         return;
-    if (d->order.empty()) {
+    if (d->size() == 0) {
         Insert();
         return;
     }
@@ -482,6 +534,7 @@ void Dataset::Insert()
 void Dataset::beginInsert(int row)
 {
     d->beforeInsert = {d->recordAt(d->cur), d->bof, d->eof};
+    d->closeGap();
     d->rows.emplace_back();
     d->order.insert(d->order.begin() + row, int(d->rows.size()) - 1);
     d->cur = row;
@@ -571,19 +624,19 @@ void Dataset::Delete()
         Cancel();
         return;
     }
-    if (d->order.empty())
+    if (d->size() == 0)
         throw Error(QStringLiteral("Cannot delete a record: the list is empty."));
-    d->settle();
+    d->placeWaiting();
     const bool wasEditing = d->state == DatasetState::Edit;
     const CatalogueRow& asRead = wasEditing ? d->original : d->current();
     d->changeOneRow(DeleteSql, {}, asRead, asRead, QStringLiteral("delete"));
     const int row = d->cur;
-    d->current() = CatalogueRow{}; // frees its texts; the row is no longer listed
-    d->order.erase(d->order.begin() + row);
+    d->current() = CatalogueRow{}; // the row is no longer listed
+    d->removeRow(row);
     d->state = DatasetState::Browse;
     d->modified = false;
     d->original = CatalogueRow{};
-    if (d->order.empty()) {
+    if (d->size() == 0) {
         d->cur = -1;
         d->bof = d->eof = true;
     } else {
@@ -610,6 +663,7 @@ void Dataset::SetIndexFieldNames(const QString& names)
 
 void Dataset::resort()
 {
+    d->settle();
     const int record = d->recordAt(d->cur);
     sortRows(d->order, d->rowSet(), d->sortKey);
     d->waiting = 0;
@@ -634,7 +688,7 @@ void Dataset::Refresh()
     d->cur = std::min(std::max(oldRow, 0), d->size() - 1);
     if (const int row = ref ? d->rowOfRef(*ref) : -1; row >= 0)
         d->cur = row;
-    d->bof = d->eof = d->order.empty();
+    d->bof = d->eof = d->size() == 0;
     d->tellList([](DatasetListener& l) { l.listChanged(); });
     d->tellCurrent();
 }
@@ -663,14 +717,14 @@ bool Dataset::ControlsDisabled() const { return d->freezes > 0; }
 
 QVariant Dataset::valueAt(int row, Field field) const
 {
-    d->settle();
+    d->placeWaiting();
     const int record = d->recordAt(row);
     return record < 0 ? QVariant() : valueOf(d->rows[std::size_t(record)], field, d->texts);
 }
 
 QString Dataset::textAt(int row, Field field) const
 {
-    d->settle();
+    d->placeWaiting();
     const int record = d->recordAt(row);
     return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field, d->texts);
 }

@@ -1,6 +1,7 @@
-// Records appended while the controls are frozen (an import) end up in the
-// same order, with the same current record and list-end flags, as records
-// placed one by one with the controls free.
+// Records appended or removed while the controls are frozen (an import, a
+// walk that removes records) end up in the same order, with the same current
+// record and list-end flags, as records placed or removed one at a time with
+// the controls free.
 #include "CatalogueTesting.h"
 
 #include "catalogue/ListQueries.h"
@@ -78,6 +79,47 @@ TEST(DatasetAppend, FrozenAppendsEndAsIfEachHadTakenItsPlaceAtOnce)
     }
     // And what that is, for one of them.
     EXPECT_EQ(appendAll(cases[3], true), (Outcome{{101, 1, 2, 102, 104, 100, 3, 103}, 104, 5, false, false}));
+}
+
+// Removes the records at the given rows in turn, each after moving there, and
+// notes what each row reads as between the removals.
+Outcome removeAt(const std::vector<int>& rows, bool frozen, QStringList& seen)
+{
+    std::vector<FixtureRow> listed;
+    for (qint64 ref = 1; ref <= 6; ++ref)
+        listed.push_back({.Ref = ref, .Name = QString(QChar(char16_t(u'a' + ref)))});
+    CatalogueFixture f(listed);
+    f.open(ListQuery::AllRecords, QStringLiteral("Name"));
+    {
+        std::optional<FrozenControls> freeze;
+        if (frozen)
+            freeze.emplace(f.pix);
+        for (const int row : rows) {
+            f.pix.moveTo(row);
+            f.pix.Delete();
+            QString texts;
+            for (int r = 0; r < f.pix.RecordCount(); ++r)
+                texts += f.pix.textAt(r, Field::Name);
+            seen << texts;
+        }
+    }
+    return {listedRefs(f.pix), f.pix.field(Field::Ref).AsInteger(), f.pix.RecNo(), f.pix.Bof(), f.pix.Eof()};
+}
+
+TEST(DatasetAppend, FrozenRemovalsEndAsIfEachRecordHadLeftAtOnce)
+{
+    const std::vector<int> cases[] = {
+        {1, 1, 2},       // front to back, as the walks go
+        {4, 1, 0},       // back to front
+        {2, 4, 0, 1},    // to and fro
+        {5, 4, 3, 2, 1, 0}, // all of them
+    };
+    for (const auto& rows : cases) {
+        QStringList seenFrozen, seenFree;
+        const Outcome frozen = removeAt(rows, true, seenFrozen);
+        EXPECT_EQ(frozen, removeAt(rows, false, seenFree)) << seenFree.join(u' ').toStdString();
+        EXPECT_EQ(seenFrozen, seenFree);
+    }
 }
 
 } // namespace
