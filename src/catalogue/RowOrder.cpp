@@ -56,6 +56,43 @@ SortEntry entryOf(const RowSet& set, int index, Field field, const std::vector<q
     return {sortValue(row, field, ranks), index, true};
 }
 
+void sortRange(int* first, int* last, const RowSet& set, const std::vector<Field>& key, std::size_t level);
+
+// Sorts each run of equal values by the fields after key[level].
+template <typename Entries, typename Same>
+void sortRuns(int* first, const Entries& entries, const RowSet& set, const std::vector<Field>& key, std::size_t level,
+              Same same)
+{
+    if (level + 1 == key.size())
+        return;
+    std::size_t runStart = 0;
+    for (std::size_t i = 1; i <= entries.size(); ++i) {
+        if (i == entries.size() || !same(entries[i], entries[runStart])) {
+            sortRange(first + runStart, first + i, set, key, level + 1);
+            runStart = i;
+        }
+    }
+}
+
+// Texts sort as one 64-bit number each, rank (0 for null) above row index,
+// half the size of entries of a value, an index and a flag, and compared
+// in one step.
+void sortRangeByText(int* first, int* last, const RowSet& set, const std::vector<Field>& key, std::size_t level)
+{
+    const Field field = key[level];
+    const std::vector<quint32>& ranks = set.texts.ranks(set.collator);
+    std::vector<quint64> entries(std::size_t(last - first));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CatalogueRow& row = set.rows[std::size_t(first[i])];
+        const quint64 value = row.isNull(field) ? 0 : quint64(ranks[row.textId(field)]) + 1;
+        entries[i] = value << 32 | quint32(first[i]);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        first[i] = int(quint32(entries[i]));
+    sortRuns(first, entries, set, key, level, [](quint64 a, quint64 b) { return a >> 32 == b >> 32; });
+}
+
 // Sorts a range by key[level] and the fields after it. Only runs of equal
 // values go on to the next field.
 void sortRange(int* first, int* last, const RowSet& set, const std::vector<Field>& key, std::size_t level)
@@ -63,22 +100,17 @@ void sortRange(int* first, int* last, const RowSet& set, const std::vector<Field
     if (last - first < 2 || level == key.size())
         return;
     const Field field = key[level];
-    const std::vector<quint32>* ranks = isTextField(field) ? &set.texts.ranks(set.collator) : nullptr;
+    if (isTextField(field)) {
+        sortRangeByText(first, last, set, key, level);
+        return;
+    }
     std::vector<SortEntry> entries(std::size_t(last - first));
     for (std::size_t i = 0; i < entries.size(); ++i)
-        entries[i] = entryOf(set, first[i], field, ranks);
+        entries[i] = entryOf(set, first[i], field, nullptr);
     std::sort(entries.begin(), entries.end());
     for (std::size_t i = 0; i < entries.size(); ++i)
         first[i] = entries[i].index;
-    if (level + 1 == key.size())
-        return;
-    std::size_t runStart = 0;
-    for (std::size_t i = 1; i <= entries.size(); ++i) {
-        if (i == entries.size() || !entries[i].sameKey(entries[runStart])) {
-            sortRange(first + runStart, first + i, set, key, level + 1);
-            runStart = i;
-        }
-    }
+    sortRuns(first, entries, set, key, level, [](const SortEntry& a, const SortEntry& b) { return a.sameKey(b); });
 }
 
 } // namespace
@@ -100,7 +132,8 @@ std::vector<Field> parseSortKey(const QString& names)
 
 void sortRows(std::vector<int>& order, const RowSet& set, const std::vector<Field>& key)
 {
-    std::sort(order.begin(), order.end());
+    if (!std::is_sorted(order.begin(), order.end()))
+        std::sort(order.begin(), order.end());
     sortRange(order.data(), order.data() + order.size(), set, key, 0);
 }
 
