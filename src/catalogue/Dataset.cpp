@@ -9,6 +9,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace fotarium {
@@ -45,7 +46,10 @@ struct Dataset::Impl {
     QString sql;
     bool active = false;
     std::vector<CatalogueRow> rows; // in query order; a deleted row stays, unlisted, until the list is read again
-    TextPool texts;                 // the rows' texts, kept until the list is read again
+    // The texts of every list read: a list read again (a command that
+    // reopens the catalogue) finds its texts there with their collation
+    // ranks, so its sort compares integers at once.
+    TextPool texts;
     std::vector<int> order;         // the listed rows in presentation order
     // Records posted at the end of the list while the controls are frozen
     // wait there, after the ordered ones, and are merged into the order once,
@@ -73,6 +77,7 @@ struct Dataset::Impl {
         bool eof;
     } beforeInsert{-1, true, true};
     QString indexFieldNames;
+    std::array<QString, 1u << FieldCount> updateSqlOf; // by the set of changed fields
     std::vector<Field> sortKey;
     QCollator collator;
     std::vector<DatasetListener*> listeners;
@@ -212,6 +217,8 @@ struct Dataset::Impl {
             throw Error(QStringLiteral("Cannot perform this operation on a closed list."));
     }
 
+    // The pool only grows, so the rows listed so far keep their texts
+    // whether the read succeeds or not.
     std::vector<CatalogueRow> readRows(TextPool& pool)
     {
         std::vector<CatalogueRow> result;
@@ -231,10 +238,8 @@ struct Dataset::Impl {
     // when the query fails.
     void load()
     {
-        TextPool pool;
-        std::vector<CatalogueRow> fresh = readRows(pool);
+        std::vector<CatalogueRow> fresh = readRows(texts);
         rows = std::move(fresh);
-        texts = std::move(pool);
         waiting = 0;
         gapLength = 0;
         order.resize(rows.size());
@@ -295,7 +300,14 @@ struct Dataset::Impl {
         }
         if (changed.empty())
             return false;
-        changeOneRow(updateSql(changed), changed, row, original, QStringLiteral("save"));
+        unsigned fields = 0;
+        for (const Field field : changed)
+            fields |= 1u << int(field);
+        // A walk stores thousands of records with the same change: its text is made once.
+        QString& sqlText = updateSqlOf[fields];
+        if (sqlText.isEmpty())
+            sqlText = updateSql(changed);
+        changeOneRow(sqlText, changed, row, original, QStringLiteral("save"));
         return std::any_of(changed.begin(), changed.end(), [this](Field f) {
             return std::find(sortKey.begin(), sortKey.end(), f) != sortKey.end();
         });
@@ -335,7 +347,6 @@ void Dataset::Close()
         return;
     const bool wasChanging = d->state != DatasetState::Browse;
     d->rows = {};
-    d->texts = {};
     d->order = {};
     d->waiting = 0;
     d->gapLength = 0;
