@@ -133,8 +133,6 @@ struct Dataset::Impl {
         return found == order.end() ? -1 : int(found - order.begin());
     }
 
-    // Puts the waiting records into their places; the current record stays
-    // current. A new record not yet posted stays at the end, outside.
     void closeGap()
     {
         if (gapLength == 0)
@@ -145,7 +143,8 @@ struct Dataset::Impl {
         gapLength = 0;
     }
 
-    // Takes the listed row out of the order.
+    // Takes the listed row out of the order: at once while the controls
+    // follow, by widening the gap while they are frozen.
     void removeRow(int row)
     {
         if (waiting > 0 || freezes == 0) {
@@ -165,6 +164,9 @@ struct Dataset::Impl {
         ++gapLength;
     }
 
+    // Closes the gap and puts the waiting records into their places; the
+    // current record stays current. A new record not yet posted stays at the
+    // end, outside.
     void settle()
     {
         closeGap();
@@ -677,7 +679,6 @@ void Dataset::resort()
     d->settle();
     const int record = d->recordAt(d->cur);
     sortRows(d->order, d->rowSet(), d->sortKey);
-    d->waiting = 0;
     if (record >= 0)
         d->cur = d->rowOfRecord(record);
     d->tellList([](DatasetListener& l) { l.listChanged(); });
