@@ -1,18 +1,28 @@
-// The catalogue's part of the program start on 100,000 records, against the
-// sqlite3 shell running the same two list queries on the same file; its peak
-// memory; and a sort of the whole list and a Locate.
+// The program start on a catalogue of realistic records, in a fresh process
+// each time: the list read once and sorted by Name, MaxRef and LastRef, both
+// grids made, shown and painted, and the counts. Against the sqlite3 shell
+// reading the same table in Name order, and with the process's peak memory.
+// Then a few operations on the open list.
 //
-//   build/bench/catalogue/catalogue_startup_bench [records]
+//   build/bench/catalogue/catalogue_startup_bench [records] [catalogue file]
+//
+// A catalogue file that does not exist yet is made with that many records and
+// kept, so that a large one is made once and reused.
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueSetup.h"
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
+#include "core/Settings.h"
 #include "support/TempCatalogue.h"
+#include "viewer/CatalogueGrid.h"
+#include "viewer/PixGridDelegate.h"
+#include "viewer/PixTableModel.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -72,29 +82,39 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Child mode: the start-up path once, in a fresh process so that its peak
-// memory is its own. Prints "<wall ms> <cpu ms> <rss before kB> <peak kB>
-// <records> <tagged> <MaxRef> <LastRef>".
-int runStartupPath(const QString& fileName)
+// Child mode: the start once, in a fresh process so that its time from exec
+// and its peak memory are its own. Prints "<peak kB> <records> <tagged>
+// <MaxRef> <LastRef>".
+int runStartup(int argc, char** argv, const QString& fileName)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     useUserLocale();
-    const long before = statusKb("VmRSS:");
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = processCpuMs();
     Database db(fileName);
     Dataset pix(db);
-    pix.SetSql(ListQuery::Design);
-    pix.SetIndexFieldNames(QStringLiteral("Ref;Name"));
+    pix.SetSql(ListQuery::AllRecords);
+    pix.SetIndexFieldNames(QStringLiteral("Name"));
     pix.Open();
     const qint64 maxRef = FindMaxRef(pix);
-    pix.Last();
-    const qint64 lastRef = pix.field(Field::Ref).AsInteger();
-    openList(pix, ListQuery::AllRecords);
+    const qint64 lastRef = lastRefByName(pix);
+    const Settings settings;
+    PixTableModel viewModel(pix, {Field::Tag, Field::Name});
+    PixTableModel searchModel(pix, {Field::Tag, Field::Path, Field::Name, Field::DateTime, Field::Size, Field::Ref});
+    PixGridDelegate viewDelegate(pix, settings, {}), searchDelegate(pix, settings, {});
+    CatalogueGrid viewGrid(&viewModel), searchGrid(&searchModel);
+    viewGrid.setItemDelegate(&viewDelegate);
+    searchGrid.setItemDelegate(&searchDelegate);
+    viewGrid.resize(202, 570);
+    searchGrid.resize(865, 574);
+    viewGrid.show();
+    searchGrid.show();
+    QImage screen(searchGrid.size(), QImage::Format_RGB32);
+    for (CatalogueGrid* grid : {&viewGrid, &searchGrid}) {
+        QPainter painter(&screen);
+        grid->render(&painter); // the rows filled as the window shows them
+    }
     const RecordCounts counts = countRecords(pix);
-    const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %.1f %ld %ld %d %d %lld %lld\n", ms, processCpuMs() - cpuStart, before, statusKb("VmHWM:"),
-                counts.records, counts.tagged, maxRef, lastRef);
+    std::printf("%ld %d %d %lld %lld\n", statusKb("VmHWM:"), counts.records, counts.tagged, maxRef, lastRef);
     return 0;
 }
 
@@ -145,42 +165,45 @@ struct Samples {
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && qstrcmp(argv[1], "--startup") == 0)
+        return runStartup(argc, argv, QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--startup-path"))
-        return runStartupPath(args[2]);
     const int records = args.size() > 1 ? args[1].toInt() : 100000;
 
     QTemporaryDir dir;
-    const QString fileName = dir.filePath(QStringLiteral("Fotarium.db"));
-    createEmptyCatalogue(fileName);
-    test::fillCatalogue(fileName, test::realisticRows(records));
-    std::printf("Catalogue of %d records, %lld kB, collation locale en_US\n", records, QFile(fileName).size() / 1024);
+    const QString fileName = args.size() > 2 ? args[2] : dir.filePath(QStringLiteral("Fotarium.db"));
+    if (!QFile::exists(fileName)) {
+        createEmptyCatalogue(fileName);
+        test::fillCatalogue(fileName, test::realisticRows(records));
+    }
+    std::printf("Catalogue %s, %lld kB, collation locale en_US\n", qPrintable(fileName), QFile(fileName).size() / 1024);
 
-    const QStringList sqliteArgs = {fileName, ListQuery::Design + QLatin1Char(';'), ListQuery::AllRecords + QLatin1Char(';')};
+    const QStringList sqliteArgs = {fileName, QStringLiteral("SELECT * FROM MyPics ORDER BY Name")};
     timeProcess(QStringLiteral("sqlite3"), sqliteArgs); // warms the file cache
-    Samples sqlite, path, child;
+    Samples sqlite, start;
     QByteArray line;
     for (int round = 0; round < Rounds; ++round) {
         sqlite.add(timeProcess(QStringLiteral("sqlite3"), sqliteArgs));
-        child.add(timeProcess(app.applicationFilePath(), {QStringLiteral("--startup-path"), fileName}, &line));
-        const QList<QByteArray> reported = line.split(' ');
-        path.add({reported.value(0).toDouble(), reported.value(1).toDouble()});
+        start.add(timeProcess(app.applicationFilePath(), {QStringLiteral("--startup"), fileName}, &line));
     }
     const QList<QByteArray> figures = line.trimmed().split(' ');
-    std::printf("\nStart-up path (open, design query with \"Ref;Name\", FindMaxRef, LastRef, all records by Name, counts)\n");
-    std::printf("  records %s, tagged %s, MaxRef %s, LastRef %s; medians of %d runs\n", figures.value(4).constData(),
-                figures.value(5).constData(), figures.value(6).constData(), figures.value(7).constData(), Rounds);
-    path.print("fotarium start-up path");
-    child.print("  its whole process, Qt start incl.");
-    sqlite.print("sqlite3 shell, the two queries");
-    std::printf("  ratio (goal <= 2):                   %8.2f wall    %8.2f processor\n",
-                median(path.wall) / median(sqlite.wall), median(path.cpu) / median(sqlite.cpu));
-    std::printf("  peak resident memory:               %8.1f MB (goal <= 100; %.1f MB before the catalogue opened)\n",
-                figures.value(3).toDouble() / 1024, figures.value(2).toDouble() / 1024);
+    std::printf("\nStart, from exec to both grids shown and painted, and the counts\n");
+    std::printf("  records %s, tagged %s, MaxRef %s, LastRef %s; medians of %d runs\n", figures.value(1).constData(),
+                figures.value(2).constData(), figures.value(3).constData(), figures.value(4).constData(), Rounds);
+    start.print("fotarium start, whole process");
+    sqlite.print("sqlite3 ... ORDER BY Name");
+    std::printf("  ratio (goal <= 2 at 100k, <= 1.5 at 1M): %5.2f wall    %8.2f processor\n",
+                median(start.wall) / median(sqlite.wall), median(start.cpu) / median(sqlite.cpu));
+    std::printf("  peak resident memory:               %8.1f MiB (goal <= 60 at 100k, <= 160 at 1M)\n",
+                figures.value(0).toDouble() / 1024);
 
     useUserLocale();
-    Database db(fileName);
+    // A copy: the posts below change it, and a given file is kept for reuse.
+    const QString copy = dir.filePath(QStringLiteral("Changed.db"));
+    QFile::remove(copy);
+    QFile::copy(fileName, copy);
+    Database db(copy);
     Dataset pix(db);
     pix.SetSql(ListQuery::AllRecords);
     pix.SetIndexFieldNames(QStringLiteral("Ref"));
@@ -200,7 +223,7 @@ int main(int argc, char** argv)
             pix.Post();
         }));
     }
-    std::printf("\nThe %d records (goal <= 300 ms each)\n", records);
+    std::printf("\nThe %d records, in process\n", pix.RecordCount());
     byName.print("sort by Name");
     byDateTime.print("sort by DateTime");
     locate.print("Locate of the last record");

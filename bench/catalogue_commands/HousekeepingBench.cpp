@@ -1,5 +1,9 @@
-// The tag commands over a catalogue of 100,000 records, and "Del Tag" of
-// 1,000 files against rm of the same files, in the same run.
+// The tag commands over a catalogue of 100,000 records (or as many as the
+// first argument says), each against the same committed statements through
+// the C API plus one read of the table in Name order; and "Del Tag" of 1,000
+// files against rm of the same files, in the same run.
+//
+//   build/bench/catalogue_commands/housekeeping_bench [records]
 #include "BenchTree.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Database.h"
@@ -29,7 +33,7 @@ namespace {
 
 using Rows = std::vector<test::FixtureRow>;
 
-// 100,000 records of distinct names, then `tagged` of them tagged "y" and,
+// `count` records of distinct names, then `tagged` of them tagged "y" and,
 // for "Same ? ", `repeated` of them renamed to repeat the name before them.
 Rows catalogueRows(int count, int tagged, int repeated)
 {
@@ -103,6 +107,29 @@ double rawCommits(const Rows& rows, const char* sql, const std::vector<qint64>& 
     return seconds;
 }
 
+// The other floor: reading every row once, in Name order, as a list is read.
+double orderedRead(const Rows& rows)
+{
+    const test::TempCatalogue catalogue(rows);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(catalogue.fileName()).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM MyPics ORDER BY Name", -1, &statement, nullptr);
+    qint64 bytes = 0;
+    const double seconds = fastest(2, [&] {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                sqlite3_column_text(statement, column);
+                bytes += sqlite3_column_bytes(statement, column);
+            }
+        }
+        sqlite3_reset(statement);
+    });
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return bytes > 0 ? seconds : 0;
+}
+
 std::vector<qint64> taggedRefs(const Rows& rows)
 {
     std::vector<qint64> refs;
@@ -128,33 +155,39 @@ void makeFiles(const QStringList& files)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int records = argc > 1 ? std::atoi(argv[1]) : 100'000;
+    const int tenth = records / 10;
     int changed = 0;
 
     // "Same ? " reads the whole table again before its walk; that and one
     // commit per tag are the two parts it cannot do without.
-    const Rows repeated = catalogueRows(100'000, 0, 10'000);
+    const Rows repeated = catalogueRows(records, 0, tenth);
+    const double read = orderedRead(repeated);
+    std::printf("%d records; reading them in Name order, C API: %.3f s\n", records, read);
     const double same = timeCommand(repeated, tagRepeatedNames, changed);
     std::printf("%d records tagged\n", changed);
-    printFigure("\"Same ? \" over 100,000 records", same, "<= 1.5 s");
     const double reopen = timeCommand(repeated, [](Dataset& pix) {
         openList(pix, ListQuery::ForTagging);
         return 0;
     }, changed);
+    std::vector<qint64> repeatedRefs;
+    for (const test::FixtureRow& row : repeated) {
+        if (row.Ref % 10 == 2)
+            repeatedRefs.push_back(row.Ref);
+    }
+    const double updates = rawCommits(repeated, "UPDATE MyPics SET Tag = 'y' WHERE Ref = ?", repeatedRefs);
+    printFigure("\"Same ? \"", same, "<= 1.5x", "committed UPDATEs + ordered read", updates + read);
     printFigure("  of which reading the list again", reopen, nullptr);
-    std::vector<qint64> everyTenth;
-    for (qint64 ref = 2; ref <= 100'000; ref += 10)
-        everyTenth.push_back(ref);
-    const double updates = rawCommits(repeated, "UPDATE MyPics SET Tag = 'y' WHERE Ref = ?", everyTenth);
-    printFigure("  10,000 committed UPDATEs, C API", updates, nullptr);
+    printFigure("  the committed UPDATEs alone, C API", updates, nullptr);
 
-    const Rows tagged = catalogueRows(100'000, 10'000, 0);
+    const Rows tagged = catalogueRows(records, tenth, 0);
     const double rem = timeCommand(tagged, clearTags, changed);
     std::printf("%d tags cleared\n", changed);
-    printFigure("\"Rem\" of 10,000 tags in 100,000", rem, "<= 1 s", "committed UPDATEs", updates);
+    printFigure("\"Rem\"", rem, "<= 1.5x", "committed UPDATEs + ordered read", updates + read);
     const double clr = timeCommand(tagged, removeTaggedRecords, changed);
     std::printf("%d records removed\n", changed);
     const double deletes = rawCommits(tagged, "DELETE FROM MyPics WHERE Ref = ?", taggedRefs(tagged));
-    printFigure("\"Clr Tag \" of 10,000 in 100,000", clr, "<= 1 s", "committed DELETEs", deletes);
+    printFigure("\"Clr Tag \"", clr, "<= 1.5x", "committed DELETEs + ordered read", deletes + read);
 
     // "Del Tag": 1,000 tagged records with files among 10,000 records.
     const BenchTree tree(0, 0, 0);

@@ -1,5 +1,9 @@
-// The folder search and the import over a tree of 100,000 files in 1,000
-// folders, 80,000 of them pictures, each against its comparison in the same run.
+// The folder search and the import over a tree of 120,000 files in 1,000
+// folders, 100,000 of them pictures, each against its comparison in the same
+// run. The last import goes into a catalogue of 100,000 other records, or into
+// a copy of the catalogue file given (a million records, say).
+//
+//   build/bench/catalogue_commands/import_bench [catalogue file]
 #include "BenchTree.h"
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Database.h"
@@ -30,7 +34,7 @@ const QString Mask = QStringLiteral("*.JPG");
 // The program after start-up: all records listed, sorted by Name, keys
 // assigned as records are posted.
 struct Program {
-    explicit Program(const test::TempCatalogue& catalogue) : db(catalogue.fileName()), pix(db)
+    explicit Program(const QString& fileName) : db(fileName), pix(db)
     {
         pix.SetSql(ListQuery::AllRecords);
         pix.Open();
@@ -93,7 +97,7 @@ void scanAndInsert(const test::TempCatalogue& catalogue, const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const BenchTree tree(1000, 100, 80);
+    const BenchTree tree(1000, 120, 100);
     const QString folder = tree.root();
     qsizetype found = 0;
     ScanFolder(folder, Mask, true); // warms the directory cache for both sides
@@ -113,7 +117,7 @@ int main(int argc, char** argv)
         program.reset();
         catalogue.reset();
         catalogue = std::make_unique<test::TempCatalogue>(rows);
-        program = std::make_unique<Program>(*catalogue);
+        program = std::make_unique<Program>(catalogue->fileName());
     };
     const double insert = fastest(2, [&] { scanAndInsert(*catalogue, folder); }, [&] { start({}); });
     int added = 0;
@@ -126,8 +130,18 @@ int main(int argc, char** argv)
     std::printf("%d files skipped\n", skipped);
     printFigure("import again (all skipped)", again, "<= 2x", "scan", scan);
 
-    const std::vector<test::FixtureRow> others = test::realisticRows(100'000);
-    const double full = fastest(2, [&] { scanAndImport(*program, folder); }, [&] { start(others); });
-    printFigure("import into 100,000 other records", full, "<= 1.5x", "into empty", import);
+    const QString given = app.arguments().value(1);
+    const std::vector<test::FixtureRow> others = given.isEmpty() ? test::realisticRows(100'000) : std::vector<test::FixtureRow>{};
+    const double full = fastest(2, [&] { scanAndImport(*program, folder); }, [&] {
+        start(others);
+        if (!given.isEmpty()) { // the same start on a copy of the given catalogue
+            program.reset();
+            QFile::remove(catalogue->fileName());
+            QFile::copy(given, catalogue->fileName());
+            program = std::make_unique<Program>(catalogue->fileName());
+        }
+    });
+    std::printf("then %d records\n", program->pix.RecordCount());
+    printFigure("import into the other records", full, "<= 1.2x", "into empty", import);
     return 0;
 }

@@ -1,9 +1,16 @@
-// The Search grid over 100,000 records: a title click (sort by the current
-// column, then find the record that was current) by Name and by DateTime, and
-// painting a full screen of rows through the cell delegate.
+// The Search grid over 100,000 records (or as many as asked for): a title
+// click (sort by the current column, then find the record that was current)
+// by Name and by DateTime, the moves that must stay cheaper than a title
+// click (a page down, the last record, a count click), and painting a full
+// screen of rows through the cell delegate. The grid is shown throughout and
+// follows the dataset as it does in the program.
 //
-//   build/bench/viewer_grid/viewer_grid_bench [records]
+//   build/bench/viewer_grid/viewer_grid_bench [records] [catalogue file]
+//
+// A catalogue file that does not exist yet is made with that many records and
+// kept, so that a large one is made once and reused.
 #include "catalogue/CatalogueCommands.h"
+#include "catalogue/CatalogueSetup.h"
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
@@ -15,8 +22,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,26 +58,17 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-    test::TempCatalogue catalogue(test::realisticRows(records));
-    Database database(catalogue.fileName());
+    QTemporaryDir dir;
+    const QString fileName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("Fotarium.db"));
+    if (!QFile::exists(fileName)) {
+        createEmptyCatalogue(fileName);
+        test::fillCatalogue(fileName, test::realisticRows(records));
+    }
+    Database database(fileName, Database::OpenMode::ReadOnly);
     Dataset pix(database);
     pix.SetIndexFieldNames(QStringLiteral("Name"));
     openList(pix, ListQuery::AllRecords);
     pix.moveTo(pix.RecordCount() / 3);
-
-    std::printf("Title click on %d records (sort by the current column, then Locate), median of 5:\n", records);
-    for (const char* field : {"Name", "DateTime"}) {
-        const double ms = medianMs(
-            5,
-            [&] {
-                const qint64 ref = pix.field(Field::Ref).AsInteger();
-                pix.SetIndexFieldNames(QString::fromLatin1(field));
-                pix.Locate(ref);
-            },
-            // Each round sorts afresh, from another order.
-            [&] { pix.SetIndexFieldNames(QStringLiteral("Ref")); });
-        std::printf("  by %-8s  %8.1f ms (goal 300 ms)\n", field, ms);
-    }
 
     const Settings settings;
     PixTableModel model(pix, {Field::Tag, Field::Path, Field::Name, Field::DateTime, Field::Size, Field::Ref});
@@ -79,28 +79,57 @@ int main(int argc, char* argv[])
     grid.show();
     QCoreApplication::processEvents();
     QImage screen(grid.size(), QImage::Format_RGB32);
-    const double paintMs = medianMs(
-        50,
-        [&] {
-            QPainter painter(&screen);
-            grid.render(&painter);
-        },
-        [] {});
+    const auto paint = [&] {
+        QCoreApplication::processEvents();
+        QPainter painter(&screen);
+        grid.render(&painter);
+    };
     const int rows = grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1;
+
+    std::printf("%d records; each figure the median of 5 runs, the grid repainted after it\n", pix.RecordCount());
+    double byDateTime = 0;
+    for (const char* field : {"DateTime", "Name"}) {
+        const double ms = medianMs(
+            5,
+            [&] {
+                const qint64 ref = pix.field(Field::Ref).AsInteger();
+                pix.SetIndexFieldNames(QString::fromLatin1(field));
+                pix.Locate(ref);
+                paint();
+            },
+            // Each round sorts afresh, from another order.
+            [&] { pix.SetIndexFieldNames(QStringLiteral("Ref")); });
+        if (byDateTime == 0)
+            byDateTime = ms;
+        std::printf("  title click by %-8s  %8.1f ms   by DateTime %.1f ms: %.2fx   (goal <= 2x)\n", field, ms,
+                    byDateTime, ms / byDateTime);
+    }
+    const auto cheaper = [&](const char* what, double ms) {
+        std::printf("  %-24s  %8.1f ms   title click by DateTime %.1f ms: %.2fx   (goal < 1x)\n", what, ms, byDateTime,
+                    ms / byDateTime);
+    };
+    cheaper("page down", medianMs(5, [&] {
+        pix.moveTo(std::min(pix.currentRow() + rows, pix.RecordCount() - 1));
+        paint();
+    }, [] {}));
+    cheaper("last record", medianMs(5, [&] {
+        pix.Last();
+        paint();
+    }, [&] { pix.First(); paint(); }));
+    cheaper("count click", medianMs(5, [&] {
+        countRecords(pix);
+        paint();
+    }, [&] { pix.First(); paint(); }));
+
+    const double paintMs = medianMs(50, [&] { paint(); }, [] {});
     std::printf("Painting the Search grid, 865 x 574 with %d rows: %.2f ms median of 50 (goal 16 ms)\n", rows,
                 paintMs);
     // Rows not painted before: each round pages down first.
     int top = 0;
-    const double pagedMs = medianMs(
-        50,
-        [&] {
-            QPainter painter(&screen);
-            grid.render(&painter);
-        },
-        [&] {
-            top += rows;
-            grid.scrollTo(model.index(top, 0), QAbstractItemView::PositionAtTop);
-        });
+    const double pagedMs = medianMs(50, [&] { paint(); }, [&] {
+        top += rows;
+        grid.scrollTo(model.index(top, 0), QAbstractItemView::PositionAtTop);
+    });
     std::printf("The same, a new page of rows each time: %.2f ms median of 50 (goal 16 ms)\n", pagedMs);
     return 0;
 }

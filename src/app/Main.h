@@ -21,7 +21,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QProgressDialog;
 class QStatusBar;
@@ -81,7 +81,7 @@ public:
     QTabWidget* PageControl = nullptr;
     QWidget* TabView = nullptr;
     QWidget* TabSearch = nullptr;
-    QListWidget* Lister = nullptr;
+    QListView* Lister = nullptr; // over a QStringListModel of the found files
 
     fotarium::GradientPanel* Header1 = nullptr;
     fotarium::RecordNavigator* Navigator1 = nullptr;

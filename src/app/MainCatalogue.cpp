@@ -22,8 +22,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QElapsedTimer>
+#include <QListView>
 #include <QProgressDialog>
+#include <QStringListModel>
 #include <QTabWidget>
 
 using namespace fotarium;
@@ -88,11 +90,12 @@ void TMainForm::FileFolder1Click()
 
 void TMainForm::AddBtnClick()
 {
-    Lister->clear();
+    auto* listed = static_cast<QStringListModel*>(Lister->model());
+    listed->setStringList({});
     // Taken once: a slideshow tick rewrites the caption while the question is open.
     const QString folder = EdDir->text();
     const QStringList found = ScanFolder(folder, FMask->currentText(), SubF->isChecked());
-    Lister->addItems(found);
+    listed->setStringList(found);
 
     if (!found.isEmpty()) {
         Lister->show();
@@ -107,8 +110,16 @@ void TMainForm::AddBtnClick()
                                      int(found.size()), this);
             progress.setWindowModality(Qt::WindowModal);
             progress.setMinimumDuration(1000);
-            const ImportResult result =
-                importFiles(Pix(), found, folder, session_.LastRef + 1, [&progress](qsizetype done, qsizetype total) {
+            // Shown at most ten times a second: drawing it for each file took
+            // longer than adding the file.
+            QElapsedTimer sinceShown;
+            sinceShown.start();
+            qint64 shownAt = -100;
+            const ImportResult result = importFiles(
+                Pix(), found, folder, session_.LastRef + 1, [&](qsizetype done, qsizetype total) {
+                    if (sinceShown.elapsed() - shownAt < 100 && done < total)
+                        return ImportProgress::Continue;
+                    shownAt = sinceShown.elapsed();
                     progress.setMaximum(int(total));
                     progress.setValue(int(done));
                     return progress.wasCanceled() ? ImportProgress::Cancel : ImportProgress::Continue;

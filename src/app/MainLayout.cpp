@@ -28,11 +28,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
@@ -248,8 +249,12 @@ void TMainForm::buildLayout()
     PageControl->setCurrentWidget(TabSearch);
 
     // The files an import found: shown over the pages only while it asks and adds.
-    Lister = new QListWidget(this);
+    Lister = new QListView(this);
     Lister->setObjectName(QStringLiteral("Lister"));
+    // A search may find a hundred thousand files: with one row height for
+    // all, the list lays out none of them.
+    Lister->setUniformItemSizes(true);
+    Lister->setModel(new QStringListModel(Lister));
     Lister->setGeometry(403, 200, 593, 317);
     Lister->hide();
 

@@ -10,7 +10,6 @@
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
-#include "catalogue/ListQueries.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/RecordNavigator.h"
@@ -174,7 +173,6 @@ void TMainForm::FormShow()
         FindMaxRef();
         LastFormWidth = frameGeometry().width();
         session_.findLastRef();
-        openList(Pix(), ListQuery::AllRecords);
         EdDir->setText(settings.FolderStr);
         if (settings.FolderStr.isEmpty())
             settings.FolderStr = QStringLiteral("/");

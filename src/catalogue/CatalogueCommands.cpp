@@ -1,17 +1,37 @@
 #include "catalogue/CatalogueCommands.h"
 
+#include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
+#include "catalogue/Statement.h"
+
+#include <algorithm>
 
 namespace fotarium {
 
 qint64 FindMaxRef(Dataset& pix)
 {
     pix.SetActive(true);
-    pix.SetIndexFieldNames(QStringLiteral("Ref"));
-    pix.Last();
-    const qint64 maxRef = pix.field(Field::Ref).AsInteger();
+    qint64 maxRef = 0;
+    {
+        Statement& highest = pix.database().cached(QStringLiteral("SELECT max(Ref) FROM MyPics"));
+        StatementReset resetAfter(highest);
+        if (highest.step() && !highest.isNull(0))
+            maxRef = highest.int64At(0);
+    }
     pix.SetIndexFieldNames(QStringLiteral("Name"));
     return maxRef;
+}
+
+qint64 lastRefByName(const Dataset& pix)
+{
+    int row = pix.RecordCount() - 1;
+    if (row < 0)
+        return 0;
+    const QString name = pix.textAt(row, Field::Name);
+    qint64 lastRef = pix.valueAt(row, Field::Ref).toLongLong();
+    while (--row >= 0 && pix.textAt(row, Field::Name) == name)
+        lastRef = std::max(lastRef, pix.valueAt(row, Field::Ref).toLongLong());
+    return lastRef;
 }
 
 void assignKey(Dataset& pix, qint64& maxRef)

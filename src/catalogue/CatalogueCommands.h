@@ -14,9 +14,15 @@ struct RecordCounts {
     int records = 0; // RecordCount
 };
 
-// Opens the list if it is closed, sorts by "Ref", takes the last record's Ref
-// (0 for an empty list), then leaves the sort key at "Name".
+// Opens the list if it is closed and sets the sort key "Name". Returns the
+// highest Ref in the catalogue (0 for an empty one), asked of SQLite, which
+// finds it at the end of the key's index instead of sorting the list by Ref.
 qint64 FindMaxRef(Dataset& pix);
+
+// LastRef: the Ref of the last record of the list in Name order and, among
+// records of that same Name, the larger Ref (0 for an empty list). The list
+// must be sorted by "Name".
+qint64 lastRefByName(const Dataset& pix);
 
 // For BeforePost: a record without a Ref gets ++maxRef. Throws Error, and
 // leaves maxRef, when that is beyond the 32-bit range of Ref.

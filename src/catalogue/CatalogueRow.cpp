@@ -18,7 +18,7 @@ int compareValues(T a, T b)
 
 } // namespace
 
-QVariant valueOf(const CatalogueRow& row, Field field)
+QVariant valueOf(const CatalogueRow& row, Field field, const TextPool& texts)
 {
     if (row.isNull(field))
         return {};
@@ -27,11 +27,11 @@ QVariant valueOf(const CatalogueRow& row, Field field)
     case Field::ID: return QVariant(row.ID);
     case Field::Size: return QVariant(row.Size);
     case Field::DateTime: return QVariant(dateTimeOf(row.DateTime));
-    default: return QVariant(row.text(field));
+    default: return QVariant(texts.text(row.textId(field)));
     }
 }
 
-QString textOf(const CatalogueRow& row, Field field)
+QString textOf(const CatalogueRow& row, Field field, const TextPool& texts)
 {
     if (row.isNull(field))
         return {};
@@ -40,11 +40,11 @@ QString textOf(const CatalogueRow& row, Field field)
     case Field::ID: return QString::number(row.ID);
     case Field::Size: return QString::number(row.Size, 'g', QLocale::FloatingPointShortest);
     case Field::DateTime: return displayDateTime(dateTimeOf(row.DateTime));
-    default: return row.text(field);
+    default: return texts.text(row.textId(field));
     }
 }
 
-bool sameValue(const CatalogueRow& a, const CatalogueRow& b, Field field)
+bool sameValue(const CatalogueRow& a, const CatalogueRow& b, Field field, const TextPool& texts)
 {
     if (a.isNull(field) || b.isNull(field))
         return a.isNull(field) == b.isNull(field);
@@ -53,11 +53,14 @@ bool sameValue(const CatalogueRow& a, const CatalogueRow& b, Field field)
     case Field::ID: return a.ID == b.ID;
     case Field::Size: return a.Size == b.Size;
     case Field::DateTime: return a.DateTime == b.DateTime;
-    default: return a.text(field) == b.text(field);
+    // Bytes that are no valid UTF-8 make a number of their own, yet read
+    // as the same text as their valid form.
+    default: return a.textId(field) == b.textId(field) || texts.text(a.textId(field)) == texts.text(b.textId(field));
     }
 }
 
-int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, const QCollator& collator)
+int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, const TextPool& texts,
+                 const QCollator& collator)
 {
     if (a.isNull(field) || b.isNull(field))
         return compareValues(!a.isNull(field), !b.isNull(field));
@@ -66,11 +69,12 @@ int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, cons
     case Field::ID: return compareValues(a.ID, b.ID);
     case Field::Size: return compareValues(a.Size, b.Size);
     case Field::DateTime: return compareValues(a.DateTime, b.DateTime);
-    default: return collator.compare(a.text(field), b.text(field));
+    default:
+        return a.textId(field) == b.textId(field) ? 0 : collator.compare(texts.text(a.textId(field)), texts.text(b.textId(field)));
     }
 }
 
-void bindField(Statement& statement, int index, const CatalogueRow& row, Field field)
+void bindField(Statement& statement, int index, const CatalogueRow& row, Field field, const TextPool& texts)
 {
     if (row.isNull(field)) {
         statement.bindNull(index);
@@ -81,11 +85,11 @@ void bindField(Statement& statement, int index, const CatalogueRow& row, Field f
     case Field::ID: statement.bind(index, row.ID); break;
     case Field::Size: statement.bind(index, row.Size); break;
     case Field::DateTime: statement.bind(index, storedMomentText(row.DateTime)); break;
-    default: statement.bind(index, row.text(field)); break;
+    default: statement.bind(index, texts.text(row.textId(field))); break;
     }
 }
 
-RowReader::RowReader(const Statement& statement)
+RowReader::RowReader(const Statement& statement, TextPool& texts) : texts_(texts)
 {
     columns_.fill(-1);
     for (int column = 0; column < statement.columnCount(); ++column) {
@@ -112,7 +116,7 @@ CatalogueRow RowReader::read(const Statement& statement)
         case Field::Size: row.Size = statement.doubleAt(column); break;
         case Field::Name:
         case Field::Path:
-        case Field::Tag: row.text(field) = shared(statement.bytesAt(column)); break;
+        case Field::Tag: row.textId(field) = texts_.intern(statement.bytesAt(column)); break;
         case Field::DateTime: {
             // A text in neither stored form reads as null; the row keeps it
             // untouched unless the field is changed.
@@ -126,16 +130,6 @@ CatalogueRow RowReader::read(const Statement& statement)
         row.setNull(field, false);
     }
     return row;
-}
-
-QString RowReader::shared(QByteArrayView bytes)
-{
-    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
-    if (const auto found = texts_.constFind(key); found != texts_.constEnd())
-        return found.value();
-    const QString text = QString::fromUtf8(bytes.data(), bytes.size());
-    texts_.insert(QByteArray(bytes.data(), bytes.size()), text);
-    return text;
 }
 
 } // namespace fotarium

@@ -1,12 +1,12 @@
-// One MyPics row as the dataset holds it: compact, with repeated texts shared,
-// and the per-field reading, writing and comparing that the dataset needs.
+// One MyPics row as the dataset holds it: numbers inline, texts as numbers in
+// the list's TextPool, and the per-field reading, writing and comparing that
+// the dataset needs.
 #pragma once
 
 #include "catalogue/Dataset.h"
 #include "catalogue/StoredDateTime.h"
+#include "catalogue/TextPool.h"
 
-#include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <array>
@@ -17,14 +17,14 @@ namespace fotarium {
 
 class Statement;
 
+inline bool isTextField(Field field) { return field == Field::Name || field == Field::Path || field == Field::Tag; }
+
 struct CatalogueRow {
     qint64 Ref = 0;
     qint64 ID = 0;
     double Size = 0;
     StoredMoment DateTime = 0;
-    QString Name;
-    QString Path;
-    QString Tag;
+    std::array<TextId, 3> texts{}; // Name, Path and Tag
     quint8 nulls = 0x7f; // one bit per Field; a new row is all null
 
     bool isNull(Field field) const { return nulls & bit(field); }
@@ -37,35 +37,30 @@ struct CatalogueRow {
     }
     static quint8 bit(Field field) { return quint8(1u << int(field)); }
 
-    // The text of Name, Path or Tag.
-    QString& text(Field field) { return field == Field::Name ? Name : (field == Field::Path ? Path : Tag); }
-    const QString& text(Field field) const { return const_cast<CatalogueRow*>(this)->text(field); }
+    // The text of Name, Path or Tag, by its number.
+    TextId& textId(Field field) { return texts[std::size_t(int(field) - int(Field::Name))]; }
+    TextId textId(Field field) const { return texts[std::size_t(int(field) - int(Field::Name))]; }
 };
 
-inline bool isTextField(Field field) { return field == Field::Name || field == Field::Path || field == Field::Tag; }
-
-QVariant valueOf(const CatalogueRow& row, Field field); // null gives an invalid QVariant
-QString textOf(const CatalogueRow& row, Field field);   // as FieldValue::AsString gives it
-bool sameValue(const CatalogueRow& a, const CatalogueRow& b, Field field);
+QVariant valueOf(const CatalogueRow& row, Field field, const TextPool& texts); // null gives an invalid QVariant
+QString textOf(const CatalogueRow& row, Field field, const TextPool& texts);   // as FieldValue::AsString gives it
+bool sameValue(const CatalogueRow& a, const CatalogueRow& b, Field field, const TextPool& texts);
 // Sort order of one field: null first; text by the collator, the rest by value.
-int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, const QCollator& collator);
+int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, const TextPool& texts,
+                 const QCollator& collator);
 // Binds the field's value (NULL when null) as the statement's parameter `index`.
-void bindField(Statement& statement, int index, const CatalogueRow& row, Field field);
+void bindField(Statement& statement, int index, const CatalogueRow& row, Field field, const TextPool& texts);
 
-// Reads rows of a "SELECT *" over MyPics. Equal texts share one string: a
-// catalogue repeats its folders, its tags and many camera file names, so this
-// keeps a large list small and lets a sort collate each text once.
+// Reads rows of a "SELECT *" over MyPics, their texts into a pool.
 class RowReader {
 public:
     // Finds the seven columns among the statement's; throws Error when one is missing.
-    explicit RowReader(const Statement& statement);
+    RowReader(const Statement& statement, TextPool& texts);
     CatalogueRow read(const Statement& statement);
 
 private:
-    QString shared(QByteArrayView bytes);
-
     std::array<int, FieldCount> columns_{};
-    QHash<QByteArray, QString> texts_;
+    TextPool& texts_;
 };
 
 } // namespace fotarium

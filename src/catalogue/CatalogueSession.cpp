@@ -10,8 +10,8 @@ namespace fotarium {
 CatalogueSession::CatalogueSession(const QString& databaseFile)
     : database_(std::make_unique<Database>(databaseFile)), pix_(std::make_unique<Dataset>(*database_))
 {
-    pix_->SetSql(ListQuery::Design);
-    pix_->SetIndexFieldNames(QStringLiteral("Ref;Name"));
+    pix_->SetSql(ListQuery::AllRecords);
+    pix_->SetIndexFieldNames(QStringLiteral("Name"));
     pix_->Open();
 }
 
@@ -19,11 +19,7 @@ CatalogueSession::~CatalogueSession() = default;
 
 void CatalogueSession::findMaxRef() { MaxRef = FindMaxRef(*pix_); }
 
-void CatalogueSession::findLastRef()
-{
-    pix_->Last();
-    LastRef = pix_->RecordCount() > 0 ? pix_->field(Field::Ref).AsInteger() : 0;
-}
+void CatalogueSession::findLastRef() { LastRef = lastRefByName(*pix_); }
 
 void CatalogueSession::assignKey() { fotarium::assignKey(*pix_, MaxRef); }
 

@@ -15,7 +15,8 @@ class Dataset;
 
 class CatalogueSession {
 public:
-    // Opens the catalogue and the design list (by Name, sort key "Ref;Name").
+    // Opens the catalogue and the list of all records, sorted by "Name"; the
+    // list is read once at start, and the keys are taken from it and from SQL.
     // Throws SqliteError, whose text names the file, when the file is missing
     // or unusable; nothing is created then.
     explicit CatalogueSession(const QString& databaseFile);
@@ -34,7 +35,8 @@ public:
 
     // Sets MaxRef from the records; leaves the sort key at "Name".
     void findMaxRef();
-    // Sets LastRef from the last record of the present order, which is left current.
+    // Sets LastRef: the Ref of the last record in Name order and, among records
+    // of that same Name, the larger Ref. The current record stays where it is.
     void findLastRef();
     // Before a post: a record without a Ref gets MaxRef + 1, and MaxRef follows.
     void assignKey();

@@ -9,6 +9,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <unordered_set>
 
@@ -46,19 +47,38 @@ struct Dataset::Impl {
     QString sql;
     bool active = false;
     std::vector<CatalogueRow> rows; // in query order; a deleted row stays, unlisted, until the list is read again
+    // The texts of every list read: a list read again (a command that
+    // reopens the catalogue) finds its texts there with their collation
+    // ranks, so its sort compares integers at once.
+    TextPool texts;
     std::vector<int> order;         // the listed rows in presentation order
+    // Records posted at the end of the list while the controls are frozen
+    // wait there, after the ordered ones, and are merged into the order once,
+    // when something needs positions or the controls are released: an import
+    // then costs one merge instead of moving the whole order for each record.
+    // `tailRecord` is the greatest of the listed records while some wait.
+    std::size_t waiting = 0;
+    int tailRecord = -1;
+    // Records removed while the controls are frozen leave a gap in `order`
+    // at the place of the last removal instead of closing it at once; a walk
+    // that removes records from the front to the back thus moves each entry
+    // once. There is no gap while records wait to be merged.
+    std::size_t gapStart = 0;
+    std::size_t gapLength = 0;
     int cur = -1;
     bool bof = true;
     bool eof = true;
     DatasetState state = DatasetState::Browse;
     CatalogueRow original; // the record as read (edit) or empty (insert) while a change is pending
     bool modified = false;
+    // Kept by record, not by row: merging the waiting records moves rows.
     struct Position {
-        int row;
+        int record;
         bool bof;
         bool eof;
     } beforeInsert{-1, true, true};
     QString indexFieldNames;
+    std::array<QString, 1u << FieldCount> updateSqlOf; // by the set of changed fields
     std::vector<Field> sortKey;
     QCollator collator;
     std::vector<DatasetListener*> listeners;
@@ -66,9 +86,15 @@ struct Dataset::Impl {
     bool listChangedWhileFrozen = false;
     DatasetState stateAtFreeze = DatasetState::Browse;
 
-    int size() const { return int(order.size()); }
-    int recordAt(int row) const { return row >= 0 && row < size() ? order[std::size_t(row)] : -1; }
-    CatalogueRow& current() { return rows[std::size_t(order[std::size_t(cur)])]; }
+    int size() const { return int(order.size() - gapLength); }
+    int recordAt(int row) const
+    {
+        if (row < 0 || row >= size())
+            return -1;
+        return order[std::size_t(row) < gapStart ? std::size_t(row) : std::size_t(row) + gapLength];
+    }
+    CatalogueRow& current() { return rows[std::size_t(recordAt(cur))]; }
+    RowSet rowSet() const { return {rows, texts, collator}; }
 
     template <typename Event>
     void tell(Event event)
@@ -102,6 +128,82 @@ struct Dataset::Impl {
             tellCurrent();
     }
 
+    int rowOfRecord(int record) const
+    {
+        const auto found = std::find(order.begin(), order.end(), record);
+        return found == order.end() ? -1 : int(found - order.begin());
+    }
+
+    void closeGap()
+    {
+        if (gapLength == 0)
+            return;
+        const auto start = order.begin() + std::ptrdiff_t(gapStart);
+        std::move(start + std::ptrdiff_t(gapLength), order.end(), start);
+        order.resize(order.size() - gapLength);
+        gapLength = 0;
+    }
+
+    // Takes the listed row out of the order: at once while the controls
+    // follow, by widening the gap while they are frozen.
+    void removeRow(int row)
+    {
+        if (waiting > 0 || freezes == 0) {
+            settle();
+            order.erase(order.begin() + row);
+            return;
+        }
+        const auto place = std::size_t(row);
+        if (gapLength > 0 && place > gapStart) {
+            const auto from = order.begin() + std::ptrdiff_t(gapStart + gapLength);
+            std::move(from, from + std::ptrdiff_t(place - gapStart), order.begin() + std::ptrdiff_t(gapStart));
+        } else if (gapLength > 0 && place < gapStart) {
+            std::move_backward(order.begin() + row, order.begin() + std::ptrdiff_t(gapStart),
+                               order.begin() + std::ptrdiff_t(gapStart + gapLength));
+        }
+        gapStart = place;
+        ++gapLength;
+    }
+
+    // Closes the gap and puts the waiting records into their places; the
+    // current record stays current. A new record not yet posted stays at the
+    // end, outside.
+    void settle()
+    {
+        closeGap();
+        if (waiting == 0)
+            return;
+        const std::size_t end = order.size() - (state == DatasetState::Insert ? 1 : 0);
+        const int record = recordAt(cur);
+        mergeAppended(order, end - waiting, end, rowSet(), sortKey);
+        waiting = 0;
+        if (record >= 0 && std::size_t(cur) < end)
+            cur = rowOfRecord(record);
+    }
+
+    // What reads rows by position needs the waiting records in place, but
+    // not the gap closed.
+    void placeWaiting()
+    {
+        if (waiting > 0)
+            settle();
+    }
+
+    // A new record posted at the end while the controls are frozen waits
+    // there. Placed at once it would leave the end, and so clear Bof and Eof,
+    // exactly when it sorts before the greatest record listed.
+    void placeLater()
+    {
+        const int record = recordAt(cur);
+        int tail = waiting > 0 ? tailRecord : recordAt(cur - 1);
+        if (tail >= 0 && rowBefore(rowSet(), record, tail, sortKey))
+            bof = eof = false;
+        else
+            tail = record;
+        tailRecord = tail;
+        ++waiting;
+    }
+
     // The row of the listed record with that Ref, or -1.
     int rowOfRef(qint64 ref) const
     {
@@ -118,13 +220,15 @@ struct Dataset::Impl {
             throw Error(QStringLiteral("Cannot perform this operation on a closed list."));
     }
 
-    std::vector<CatalogueRow> readRows()
+    // The pool only grows, so the rows listed so far keep their texts
+    // whether the read succeeds or not.
+    std::vector<CatalogueRow> readRows(TextPool& pool)
     {
         std::vector<CatalogueRow> result;
         try {
             Statement& query = db.cached(sql);
             StatementReset resetAfter(query);
-            RowReader reader(query);
+            RowReader reader(query, pool);
             while (query.step())
                 result.push_back(reader.read(query));
         } catch (const SqliteError& e) {
@@ -137,11 +241,13 @@ struct Dataset::Impl {
     // when the query fails.
     void load()
     {
-        std::vector<CatalogueRow> fresh = readRows();
+        std::vector<CatalogueRow> fresh = readRows(texts);
         rows = std::move(fresh);
+        waiting = 0;
+        gapLength = 0;
         order.resize(rows.size());
         std::iota(order.begin(), order.end(), 0);
-        sortRows(order, rows, sortKey, collator);
+        sortRows(order, rowSet(), sortKey);
     }
 
     // Runs an UPDATE or DELETE meant for exactly the row whose Ref is
@@ -153,8 +259,8 @@ struct Dataset::Impl {
         try {
             Statement& statement = db.cached(statementSql);
             for (std::size_t i = 0; i < fields.size(); ++i)
-                bindField(statement, int(i) + 1, values, fields[i]);
-            bindField(statement, int(fields.size()) + 1, asRead, Field::Ref);
+                bindField(statement, int(i) + 1, values, fields[i], texts);
+            bindField(statement, int(fields.size()) + 1, asRead, Field::Ref, texts);
             changed = statement.run();
         } catch (const SqliteError& e) {
             throw SqliteError(e.code(), QStringLiteral("Cannot %1 the record with Ref %2 in the catalogue %3: %4")
@@ -164,7 +270,7 @@ struct Dataset::Impl {
             return;
         Statement& count = db.cached(CountSql);
         StatementReset resetAfter(count);
-        bindField(count, 1, asRead, Field::Ref);
+        bindField(count, 1, asRead, Field::Ref, texts);
         const qint64 found = count.step() ? count.int64At(0) : 0;
         if (found == 0)
             throw Error(QStringLiteral("Cannot %1 the record with Ref %2: it is no longer in the catalogue %3.")
@@ -179,7 +285,7 @@ struct Dataset::Impl {
         try {
             Statement& insert = db.cached(InsertSql);
             for (int i = 0; i < FieldCount; ++i)
-                bindField(insert, i + 1, row, Field(i));
+                bindField(insert, i + 1, row, Field(i), texts);
             insert.run();
         } catch (const SqliteError& e) {
             throw SqliteError(e.code(), QStringLiteral("Cannot add the record with Ref %1 to the catalogue %2: %3")
@@ -192,12 +298,19 @@ struct Dataset::Impl {
     {
         std::vector<Field> changed;
         for (int i = 0; i < FieldCount; ++i) {
-            if (!sameValue(row, original, Field(i)))
+            if (!sameValue(row, original, Field(i), texts))
                 changed.push_back(Field(i));
         }
         if (changed.empty())
             return false;
-        changeOneRow(updateSql(changed), changed, row, original, QStringLiteral("save"));
+        unsigned fields = 0;
+        for (const Field field : changed)
+            fields |= 1u << int(field);
+        // A walk stores thousands of records with the same change: its text is made once.
+        QString& sqlText = updateSqlOf[fields];
+        if (sqlText.isEmpty())
+            sqlText = updateSql(changed);
+        changeOneRow(sqlText, changed, row, original, QStringLiteral("save"));
         return std::any_of(changed.begin(), changed.end(), [this](Field f) {
             return std::find(sortKey.begin(), sortKey.end(), f) != sortKey.end();
         });
@@ -224,9 +337,9 @@ void Dataset::Open()
         return;
     d->load();
     d->active = true;
-    d->cur = d->order.empty() ? -1 : 0;
+    d->cur = d->size() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->order.empty();
+    d->eof = d->size() == 0;
     d->tellList([](DatasetListener& l) { l.listChanged(); });
     d->tellCurrent();
 }
@@ -236,8 +349,10 @@ void Dataset::Close()
     if (!d->active)
         return;
     const bool wasChanging = d->state != DatasetState::Browse;
-    d->rows.clear();
-    d->order.clear();
+    d->rows = {};
+    d->order = {};
+    d->waiting = 0;
+    d->gapLength = 0;
     d->active = false;
     d->cur = -1;
     d->bof = d->eof = true;
@@ -273,10 +388,11 @@ void Dataset::First()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     const int oldRow = d->cur, oldRecord = d->recordAt(d->cur);
-    d->cur = d->order.empty() ? -1 : 0;
+    d->cur = d->size() == 0 ? -1 : 0;
     d->bof = true;
-    d->eof = d->order.empty();
+    d->eof = d->size() == 0;
     d->tellCurrentSince(oldRow, oldRecord);
 }
 
@@ -284,10 +400,11 @@ void Dataset::Last()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     const int oldRow = d->cur, oldRecord = d->recordAt(d->cur);
     d->cur = d->size() - 1;
     d->eof = true;
-    d->bof = d->order.empty();
+    d->bof = d->size() == 0;
     d->tellCurrentSince(oldRow, oldRecord);
 }
 
@@ -295,6 +412,7 @@ void Dataset::Next()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     if (d->eof)
         return;
     d->bof = false;
@@ -310,6 +428,7 @@ void Dataset::Prior()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     if (d->bof)
         return;
     d->eof = false;
@@ -327,24 +446,26 @@ bool Dataset::Eof() const { return d->eof; }
 
 int Dataset::RecordCount() const { return d->size(); }
 
-int Dataset::RecNo() const { return d->cur + 1; }
+int Dataset::RecNo() const { return currentRow() + 1; }
 
-int Dataset::currentRow() const { return d->cur; }
+int Dataset::currentRow() const
+{
+    d->settle();
+    return d->cur;
+}
 
 void Dataset::moveTo(int row)
 {
     d->checkActive();
+    d->placeWaiting();
     if (row < 0 || row >= d->size() || row == d->cur)
         return;
     if (d->state != DatasetState::Browse) {
         // Finishing the change may drop or move rows: follow the record.
-        const int record = d->order[std::size_t(row)];
+        const int record = d->recordAt(row);
         checkBrowseMode();
-        const auto found = std::find(d->order.begin(), d->order.end(), record);
-        if (found == d->order.end())
-            return;
-        row = int(found - d->order.begin());
-        if (row == d->cur)
+        row = d->rowOfRecord(record);
+        if (row < 0 || row == d->cur)
             return;
     }
     d->cur = row;
@@ -356,6 +477,7 @@ bool Dataset::Locate(qint64 ref)
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     const int row = d->rowOfRef(ref);
     if (row < 0)
         return false;
@@ -373,8 +495,10 @@ FieldValue Dataset::FieldByName(const QString& name)
 
 const CatalogueRow* Dataset::currentRecord() const
 {
-    return d->cur >= 0 ? &d->rows[std::size_t(d->order[std::size_t(d->cur)])] : nullptr;
+    return d->cur >= 0 ? &d->rows[std::size_t(d->recordAt(d->cur))] : nullptr;
 }
+
+TextPool& Dataset::texts() const { return d->texts; }
 
 CatalogueRow& Dataset::recordToChange(Field field)
 {
@@ -395,10 +519,11 @@ void Dataset::Edit()
     d->checkActive();
     if (d->state != DatasetState::Browse)
         return;
-    if (d->order.empty()) {
+    if (d->size() == 0) {
         Insert();
         return;
     }
+    d->settle(); // a change of the sort key places the record among ordered ones
     d->original = d->current();
     d->modified = false;
     d->state = DatasetState::Edit;
@@ -416,12 +541,14 @@ void Dataset::Insert()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     beginInsert(std::max(d->cur, 0));
 }
 
 void Dataset::beginInsert(int row)
 {
-    d->beforeInsert = {d->cur, d->bof, d->eof};
+    d->beforeInsert = {d->recordAt(d->cur), d->bof, d->eof};
+    d->closeGap();
     d->rows.emplace_back();
     d->order.insert(d->order.begin() + row, int(d->rows.size()) - 1);
     d->cur = row;
@@ -447,10 +574,13 @@ void Dataset::Post()
         d->insertRow(row);
     else
         moves = d->updateRow(row);
+    const bool appendedWhileFrozen = d->state == DatasetState::Insert && d->freezes > 0 && d->cur == d->size() - 1;
     d->state = DatasetState::Browse;
     d->modified = false;
     d->original = CatalogueRow{};
-    if (moves)
+    if (appendedWhileFrozen)
+        d->placeLater();
+    else if (moves)
         reposition();
     d->tellState();
 }
@@ -461,7 +591,7 @@ void Dataset::reposition()
     const int from = d->cur;
     const int record = d->order[std::size_t(from)];
     d->order.erase(d->order.begin() + from);
-    const std::size_t to = insertPosition(d->order, d->rows, record, d->sortKey, d->collator);
+    const std::size_t to = insertPosition(d->order, d->rowSet(), record, d->sortKey);
     d->order.insert(d->order.begin() + std::ptrdiff_t(to), record);
     if (int(to) == from)
         return;
@@ -487,7 +617,7 @@ void Dataset::Cancel()
         const int row = d->cur;
         d->order.erase(d->order.begin() + row);
         d->rows.pop_back(); // the new record is always the last row read or added
-        d->cur = d->beforeInsert.row;
+        d->cur = d->rowOfRecord(d->beforeInsert.record);
         d->bof = d->beforeInsert.bof;
         d->eof = d->beforeInsert.eof;
         d->state = DatasetState::Browse;
@@ -508,18 +638,19 @@ void Dataset::Delete()
         Cancel();
         return;
     }
-    if (d->order.empty())
+    if (d->size() == 0)
         throw Error(QStringLiteral("Cannot delete a record: the list is empty."));
+    d->placeWaiting();
     const bool wasEditing = d->state == DatasetState::Edit;
     const CatalogueRow& asRead = wasEditing ? d->original : d->current();
     d->changeOneRow(DeleteSql, {}, asRead, asRead, QStringLiteral("delete"));
     const int row = d->cur;
-    d->current() = CatalogueRow{}; // frees its texts; the row is no longer listed
-    d->order.erase(d->order.begin() + row);
+    d->current() = CatalogueRow{}; // the row is no longer listed
+    d->removeRow(row);
     d->state = DatasetState::Browse;
     d->modified = false;
     d->original = CatalogueRow{};
-    if (d->order.empty()) {
+    if (d->size() == 0) {
         d->cur = -1;
         d->bof = d->eof = true;
     } else {
@@ -546,10 +677,11 @@ void Dataset::SetIndexFieldNames(const QString& names)
 
 void Dataset::resort()
 {
+    d->settle();
     const int record = d->recordAt(d->cur);
-    sortRows(d->order, d->rows, d->sortKey, d->collator);
+    sortRows(d->order, d->rowSet(), d->sortKey);
     if (record >= 0)
-        d->cur = int(std::find(d->order.begin(), d->order.end(), record) - d->order.begin());
+        d->cur = d->rowOfRecord(record);
     d->tellList([](DatasetListener& l) { l.listChanged(); });
     d->tellCurrent();
 }
@@ -560,6 +692,7 @@ void Dataset::Refresh()
 {
     d->checkActive();
     checkBrowseMode();
+    d->settle();
     const CatalogueRow* record = currentRecord();
     const std::optional<qint64> ref =
         record && !record->isNull(Field::Ref) ? std::optional<qint64>(record->Ref) : std::nullopt;
@@ -568,7 +701,7 @@ void Dataset::Refresh()
     d->cur = std::min(std::max(oldRow, 0), d->size() - 1);
     if (const int row = ref ? d->rowOfRef(*ref) : -1; row >= 0)
         d->cur = row;
-    d->bof = d->eof = d->order.empty();
+    d->bof = d->eof = d->size() == 0;
     d->tellList([](DatasetListener& l) { l.listChanged(); });
     d->tellCurrent();
 }
@@ -585,6 +718,7 @@ void Dataset::EnableControls()
 {
     if (d->freezes == 0 || --d->freezes > 0)
         return;
+    d->settle();
     if (d->listChangedWhileFrozen)
         d->tell([](DatasetListener& l) { l.listChanged(); });
     if (d->state != d->stateAtFreeze)
@@ -596,14 +730,16 @@ bool Dataset::ControlsDisabled() const { return d->freezes > 0; }
 
 QVariant Dataset::valueAt(int row, Field field) const
 {
+    d->placeWaiting();
     const int record = d->recordAt(row);
-    return record < 0 ? QVariant() : valueOf(d->rows[std::size_t(record)], field);
+    return record < 0 ? QVariant() : valueOf(d->rows[std::size_t(record)], field, d->texts);
 }
 
 QString Dataset::textAt(int row, Field field) const
 {
+    d->placeWaiting();
     const int record = d->recordAt(row);
-    return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field);
+    return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field, d->texts);
 }
 
 void Dataset::addListener(DatasetListener* listener) { d->listeners.push_back(listener); }

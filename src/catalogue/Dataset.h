@@ -41,6 +41,7 @@ public:
 
 class Dataset;
 struct CatalogueRow;
+class TextPool;
 
 // One field of the current record, as FieldByName gives it. Reading a closed
 // or empty list gives null. Conversions that make no sense (a date as an
@@ -164,6 +165,7 @@ private:
     friend class FieldValue;
     const CatalogueRow* currentRecord() const;       // nullptr when there is none
     CatalogueRow& recordToChange(Field field);        // throws outside edit and insert state
+    TextPool& texts() const;                          // where the records' texts are kept
     void recordChanged();
     void checkBrowseMode();
     void beginInsert(int row);

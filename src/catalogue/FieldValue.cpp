@@ -41,7 +41,7 @@ QDateTime dateTimeFromText(const QString& text)
     return *moment;
 }
 
-void setInteger(CatalogueRow& row, Field field, qint64 value)
+void setInteger(CatalogueRow& row, Field field, qint64 value, TextPool& texts)
 {
     // The keys are 32-bit integers in the catalogue's design: a larger one
     // would be stored out of range or wrap to a negative number elsewhere.
@@ -57,19 +57,19 @@ void setInteger(CatalogueRow& row, Field field, qint64 value)
     case Field::ID: row.ID = value; break;
     case Field::Size: row.Size = double(value); break;
     case Field::DateTime: cannot(field, "an integer");
-    default: row.text(field) = QString::number(value); break;
+    default: row.textId(field) = texts.intern(QString::number(value)); break;
     }
     row.setNull(field, false);
 }
 
-void setFloat(CatalogueRow& row, Field field, double value)
+void setFloat(CatalogueRow& row, Field field, double value, TextPool& texts)
 {
     switch (field) {
     case Field::Ref:
-    case Field::ID: setInteger(row, field, std::llround(value)); return;
+    case Field::ID: setInteger(row, field, std::llround(value), texts); return;
     case Field::Size: row.Size = value; break;
     case Field::DateTime: cannot(field, "a floating point value");
-    default: row.text(field) = QString::number(value, 'g', QLocale::FloatingPointShortest); break;
+    default: row.textId(field) = texts.intern(QString::number(value, 'g', QLocale::FloatingPointShortest)); break;
     }
     row.setNull(field, false);
 }
@@ -87,7 +87,7 @@ void setDateTime(CatalogueRow& row, Field field, const QDateTime& value)
 QString FieldValue::AsString() const
 {
     const CatalogueRow* row = dataset_.currentRecord();
-    return row ? textOf(*row, field_) : QString();
+    return row ? textOf(*row, field_, dataset_.texts()) : QString();
 }
 
 qint64 FieldValue::AsInteger() const
@@ -100,7 +100,7 @@ qint64 FieldValue::AsInteger() const
     case Field::ID: return row->ID;
     case Field::Size: return std::llround(row->Size);
     case Field::DateTime: cannot(field_, "an integer");
-    default: return integerFromText(textOf(*row, field_));
+    default: return integerFromText(textOf(*row, field_, dataset_.texts()));
     }
 }
 
@@ -114,7 +114,7 @@ double FieldValue::AsFloat() const
     case Field::ID: return double(row->ID);
     case Field::Size: return row->Size;
     case Field::DateTime: cannot(field_, "a floating point value");
-    default: return floatFromText(textOf(*row, field_));
+    default: return floatFromText(textOf(*row, field_, dataset_.texts()));
     }
 }
 
@@ -126,7 +126,7 @@ QDateTime FieldValue::AsDateTime() const
     if (field_ == Field::DateTime)
         return dateTimeOf(row->DateTime);
     if (isTextField(field_))
-        return dateTimeFromText(textOf(*row, field_));
+        return dateTimeFromText(textOf(*row, field_, dataset_.texts()));
     cannot(field_, "a date and time");
 }
 
@@ -140,29 +140,29 @@ void FieldValue::SetAsString(const QString& value)
 {
     CatalogueRow& row = dataset_.recordToChange(field_);
     if (isTextField(field_)) {
-        row.text(field_) = value;
+        row.textId(field_) = dataset_.texts().intern(value);
         row.setNull(field_, false);
     } else if (value.trimmed().isEmpty()) {
         row.setNull(field_, true);
     } else if (field_ == Field::DateTime) {
         setDateTime(row, field_, dateTimeFromText(value));
     } else if (field_ == Field::Size) {
-        setFloat(row, field_, floatFromText(value));
+        setFloat(row, field_, floatFromText(value), dataset_.texts());
     } else {
-        setInteger(row, field_, integerFromText(value));
+        setInteger(row, field_, integerFromText(value), dataset_.texts());
     }
     dataset_.recordChanged();
 }
 
 void FieldValue::SetAsInteger(qint64 value)
 {
-    setInteger(dataset_.recordToChange(field_), field_, value);
+    setInteger(dataset_.recordToChange(field_), field_, value, dataset_.texts());
     dataset_.recordChanged();
 }
 
 void FieldValue::SetAsFloat(double value)
 {
-    setFloat(dataset_.recordToChange(field_), field_, value);
+    setFloat(dataset_.recordToChange(field_), field_, value, dataset_.texts());
     dataset_.recordChanged();
 }
 
@@ -177,7 +177,7 @@ void FieldValue::Clear()
     CatalogueRow& row = dataset_.recordToChange(field_);
     row.setNull(field_, true);
     if (isTextField(field_))
-        row.text(field_).clear();
+        row.textId(field_) = 0;
     dataset_.recordChanged();
 }
 

@@ -5,7 +5,6 @@
 
 namespace fotarium::ListQuery {
 
-inline const QString Design = QStringLiteral("SELECT * FROM MyPics ORDER BY Name COLLATE NOCASE ASC");
 inline const QString AllRecords = QStringLiteral("SELECT * FROM MyPics\r\nOrder By DateTime,Name,Ref");
 // 'y' in single quotes: the text y, whatever SQLite thinks of double-quoted strings.
 inline const QString Tagged = QStringLiteral("SELECT * FROM MyPics WHERE Tag = 'y'\r\nOrder By DateTime,Name,ID");

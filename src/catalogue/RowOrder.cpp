@@ -6,17 +6,28 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace fotarium {
 
 namespace {
 
-// A field's value reduced to something that compares as the field does:
-// nulls first, then the value (or, for text, its rank among the texts).
-struct SortValue {
-    bool present = false;
-    qint64 value = 0;
-    auto operator<=>(const SortValue&) const = default;
+// A row's value of one field reduced to something that compares as the field
+// does: nulls first, then the value (or, for text, its collation rank); the
+// row index settles ties, which is the query's order.
+struct SortEntry {
+    qint64 value;
+    int index;
+    bool present;
+    bool operator<(const SortEntry& other) const
+    {
+        if (present != other.present)
+            return !present;
+        if (value != other.value)
+            return value < other.value;
+        return index < other.index;
+    }
+    bool sameKey(const SortEntry& other) const { return present == other.present && value == other.value; }
 };
 
 // Doubles as integers that order the same way (SQLite stores no NaN).
@@ -26,87 +37,80 @@ qint64 orderedBits(double value)
     return bits < 0 ? bits ^ std::numeric_limits<qint64>::max() : bits;
 }
 
-// Texts get their rank among the distinct texts of the range, found by sorting
-// collation keys; a string shared by several rows is keyed once.
-void rankTexts(std::vector<SortValue>& values, const int* first, const int* last,
-               const std::vector<CatalogueRow>& rows, Field field, const QCollator& collator)
+qint64 sortValue(const CatalogueRow& row, Field field, const std::vector<quint32>* ranks)
 {
-    QHash<const QChar*, int> distinctOf;
-    std::vector<QCollatorSortKey> keys;
-    std::vector<int> distinct(std::size_t(last - first), -1);
-    for (const int* it = first; it != last; ++it) {
-        const CatalogueRow& row = rows[std::size_t(*it)];
-        if (row.isNull(field))
-            continue;
-        const QString& text = row.text(field);
-        auto found = distinctOf.constFind(text.constData());
-        if (found == distinctOf.constEnd()) {
-            found = distinctOf.insert(text.constData(), int(keys.size()));
-            keys.push_back(collator.sortKey(text));
-        }
-        distinct[std::size_t(it - first)] = found.value();
-    }
-    std::vector<int> byKey(keys.size());
-    for (std::size_t i = 0; i < byKey.size(); ++i)
-        byKey[i] = int(i);
-    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[std::size_t(a)].compare(keys[std::size_t(b)]) < 0; });
-    std::vector<qint64> rank(keys.size());
-    for (std::size_t i = 0; i < byKey.size(); ++i) {
-        const bool tie = i > 0 && keys[std::size_t(byKey[i - 1])].compare(keys[std::size_t(byKey[i])]) == 0;
-        rank[std::size_t(byKey[i])] = tie ? rank[std::size_t(byKey[i - 1])] : qint64(i);
-    }
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        if (distinct[i] >= 0)
-            values[i] = {true, rank[std::size_t(distinct[i])]};
+    switch (field) {
+    case Field::Ref: return row.Ref;
+    case Field::ID: return row.ID;
+    case Field::Size: return orderedBits(row.Size);
+    case Field::DateTime: return row.DateTime;
+    default: return (*ranks)[row.textId(field)];
     }
 }
 
-std::vector<SortValue> sortValues(const int* first, const int* last, const std::vector<CatalogueRow>& rows, Field field,
-                                  const QCollator& collator)
+SortEntry entryOf(const RowSet& set, int index, Field field, const std::vector<quint32>* ranks)
 {
-    std::vector<SortValue> values(std::size_t(last - first));
-    if (isTextField(field)) {
-        rankTexts(values, first, last, rows, field, collator);
-        return values;
-    }
-    for (const int* it = first; it != last; ++it) {
-        const CatalogueRow& row = rows[std::size_t(*it)];
-        if (row.isNull(field))
-            continue;
-        qint64 value = 0;
-        switch (field) {
-        case Field::Ref: value = row.Ref; break;
-        case Field::ID: value = row.ID; break;
-        case Field::Size: value = orderedBits(row.Size); break;
-        default: value = row.DateTime; break;
-        }
-        values[std::size_t(it - first)] = {true, value};
-    }
-    return values;
+    const CatalogueRow& row = set.rows[std::size_t(index)];
+    if (row.isNull(field))
+        return {0, index, false};
+    return {sortValue(row, field, ranks), index, true};
 }
 
-// Sorts a range that is in query order by key[level] and the fields after it.
-// Only runs of equal values go on to the next field, so a unique first field
-// (such as Ref) never computes a collation key.
-void sortRange(int* first, int* last, const std::vector<CatalogueRow>& rows, const std::vector<Field>& key,
-               std::size_t level, const QCollator& collator)
+void sortRange(int* first, int* last, const RowSet& set, const std::vector<Field>& key, std::size_t level);
+
+// Sorts each run of equal values by the fields after key[level].
+template <typename Entries, typename Same>
+void sortRuns(int* first, const Entries& entries, const RowSet& set, const std::vector<Field>& key, std::size_t level,
+              Same same)
 {
-    if (last - first < 2 || level == key.size())
+    if (level + 1 == key.size())
         return;
-    const std::vector<SortValue> values = sortValues(first, last, rows, key[level], collator);
-    std::vector<std::pair<SortValue, int>> entries(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        entries[i] = {values[i], first[i]};
-    std::sort(entries.begin(), entries.end()); // the row index settles ties: the query's order
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        first[i] = entries[i].second;
     std::size_t runStart = 0;
     for (std::size_t i = 1; i <= entries.size(); ++i) {
-        if (i == entries.size() || entries[i].first != entries[runStart].first) {
-            sortRange(first + runStart, first + i, rows, key, level + 1, collator);
+        if (i == entries.size() || !same(entries[i], entries[runStart])) {
+            sortRange(first + runStart, first + i, set, key, level + 1);
             runStart = i;
         }
     }
+}
+
+// Texts sort as one 64-bit number each, rank (0 for null) above row index,
+// half the size of entries of a value, an index and a flag, and compared
+// in one step.
+void sortRangeByText(int* first, int* last, const RowSet& set, const std::vector<Field>& key, std::size_t level)
+{
+    const Field field = key[level];
+    const std::vector<quint32>& ranks = set.texts.ranks(set.collator);
+    std::vector<quint64> entries(std::size_t(last - first));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CatalogueRow& row = set.rows[std::size_t(first[i])];
+        const quint64 value = row.isNull(field) ? 0 : quint64(ranks[row.textId(field)]) + 1;
+        entries[i] = value << 32 | quint32(first[i]);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        first[i] = int(quint32(entries[i]));
+    sortRuns(first, entries, set, key, level, [](quint64 a, quint64 b) { return a >> 32 == b >> 32; });
+}
+
+// Sorts a range by key[level] and the fields after it. Only runs of equal
+// values go on to the next field.
+void sortRange(int* first, int* last, const RowSet& set, const std::vector<Field>& key, std::size_t level)
+{
+    if (last - first < 2 || level == key.size())
+        return;
+    const Field field = key[level];
+    if (isTextField(field)) {
+        sortRangeByText(first, last, set, key, level);
+        return;
+    }
+    std::vector<SortEntry> entries(std::size_t(last - first));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = entryOf(set, first[i], field, nullptr);
+    std::sort(entries.begin(), entries.end());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        first[i] = entries[i].index;
+    sortRuns(first, entries, set, key, level, [](const SortEntry& a, const SortEntry& b) { return a.sameKey(b); });
 }
 
 } // namespace
@@ -126,24 +130,45 @@ std::vector<Field> parseSortKey(const QString& names)
     return key;
 }
 
-void sortRows(std::vector<int>& order, const std::vector<CatalogueRow>& rows, const std::vector<Field>& key,
-              const QCollator& collator)
+void sortRows(std::vector<int>& order, const RowSet& set, const std::vector<Field>& key)
 {
-    std::sort(order.begin(), order.end());
-    sortRange(order.data(), order.data() + order.size(), rows, key, 0, collator);
+    if (!std::is_sorted(order.begin(), order.end()))
+        std::sort(order.begin(), order.end());
+    sortRange(order.data(), order.data() + order.size(), set, key, 0);
 }
 
-std::size_t insertPosition(const std::vector<int>& order, const std::vector<CatalogueRow>& rows, int rowIndex,
-                           const std::vector<Field>& key, const QCollator& collator)
+bool rowBefore(const RowSet& set, int a, int b, const std::vector<Field>& key)
 {
-    const CatalogueRow& row = rows[std::size_t(rowIndex)];
-    const auto before = [&](int other, int) {
-        for (const Field field : key) {
-            if (const int c = compareField(rows[std::size_t(other)], row, field, collator); c != 0)
-                return c < 0;
+    for (const Field field : key) {
+        if (const int c = compareField(set.rows[std::size_t(a)], set.rows[std::size_t(b)], field, set.texts, set.collator); c != 0)
+            return c < 0;
+    }
+    return a < b;
+}
+
+void mergeAppended(std::vector<int>& order, std::size_t sorted, std::size_t end, const RowSet& set,
+                   const std::vector<Field>& key)
+{
+    sortRange(order.data() + sorted, order.data() + end, set, key, 0);
+    // Texts compare by rank here: a merge makes as many comparisons as rows.
+    std::vector<const std::vector<quint32>*> ranks;
+    for (const Field field : key)
+        ranks.push_back(isTextField(field) ? &set.texts.ranks(set.collator) : nullptr);
+    const auto before = [&](int a, int b) {
+        for (std::size_t level = 0; level < key.size(); ++level) {
+            const SortEntry ea = entryOf(set, a, key[level], ranks[level]);
+            const SortEntry eb = entryOf(set, b, key[level], ranks[level]);
+            if (!ea.sameKey(eb))
+                return ea < eb;
         }
-        return other < rowIndex;
+        return a < b;
     };
+    std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(sorted), order.begin() + std::ptrdiff_t(end), before);
+}
+
+std::size_t insertPosition(const std::vector<int>& order, const RowSet& set, int rowIndex, const std::vector<Field>& key)
+{
+    const auto before = [&](int other, int) { return rowBefore(set, other, rowIndex, key); };
     return std::size_t(std::lower_bound(order.begin(), order.end(), 0, before) - order.begin());
 }
 

@@ -15,13 +15,27 @@ namespace fotarium {
 // gives no fields. Throws Error naming an unknown field.
 std::vector<Field> parseSortKey(const QString& names);
 
+// The rows of a list and the texts they hold, with the order of their texts.
+struct RowSet {
+    const std::vector<CatalogueRow>& rows;
+    const TextPool& texts;
+    const QCollator& collator;
+};
+
 // Sorts `order` by the key. The row index stands for the query's order, so
-// equal keys keep it. Text is compared through precomputed collation keys.
-void sortRows(std::vector<int>& order, const std::vector<CatalogueRow>& rows, const std::vector<Field>& key,
-              const QCollator& collator);
+// equal keys keep it. Texts compare by their kept collation ranks.
+void sortRows(std::vector<int>& order, const RowSet& set, const std::vector<Field>& key);
+
+// Whether row a comes before row b: by the key, then in the query's order.
+bool rowBefore(const RowSet& set, int a, int b, const std::vector<Field>& key);
+
+// Puts the rows order[sorted..end) (new rows, in the order they were added,
+// after every row of the sorted front) into their places: the same order as
+// inserting each one where it belongs, at the cost of one sort and one merge.
+void mergeAppended(std::vector<int>& order, std::size_t sorted, std::size_t end, const RowSet& set,
+                   const std::vector<Field>& key);
 
 // Where row `rowIndex` belongs in `order` (which must not hold it), by binary search.
-std::size_t insertPosition(const std::vector<int>& order, const std::vector<CatalogueRow>& rows, int rowIndex,
-                           const std::vector<Field>& key, const QCollator& collator);
+std::size_t insertPosition(const std::vector<int>& order, const RowSet& set, int rowIndex, const std::vector<Field>& key);
 
 } // namespace fotarium

@@ -12,11 +12,11 @@ namespace {
 // The start-up path as far as the catalogue goes, with the key assignment installed.
 qint64 startUp(Dataset& pix, qint64& maxRef)
 {
-    pix.SetSql(ListQuery::Design);
-    pix.SetIndexFieldNames(QStringLiteral("Ref;Name"));
+    pix.SetSql(ListQuery::AllRecords);
+    pix.SetIndexFieldNames(QStringLiteral("Name"));
+    pix.Open();
     maxRef = FindMaxRef(pix);
     pix.BeforePost = [&maxRef](Dataset& d) { assignKey(d, maxRef); };
-    openList(pix, ListQuery::AllRecords);
     return maxRef;
 }
 
@@ -103,6 +103,32 @@ TEST(Keys, ANewKeyBeyondThe32BitRangeIsRefusedNotStored)
         EXPECT_EQ(queryColumn(catalogue.fileName(), QStringLiteral("SELECT count(*) FROM MyPics WHERE Ref < 0 OR ID < 0")),
                   QStringList{"0"})
             << c.what;
+    }
+}
+
+TEST(Keys, LastRefIsTheLastByNameAndAmongEqualNamesTheLargerRef)
+{
+    const struct {
+        const char* what;
+        std::vector<FixtureRow> rows;
+        qint64 lastRef;
+    } cases[] = {
+        {"empty", {}, 0},
+        {"one last name", {{.Ref = 9, .Name = QStringLiteral("a")}, {.Ref = 4, .Name = QStringLiteral("b")}}, 4},
+        // The list gives equal names in DateTime order: the larger Ref comes first.
+        {"two records share the last name",
+         {{.Ref = 3, .Name = QStringLiteral("z.jpg"), .DateTime = QStringLiteral("2020-01-01")},
+          {.Ref = 9, .Name = QStringLiteral("z.jpg"), .DateTime = QStringLiteral("2001-01-01")},
+          {.Ref = 12, .Name = QStringLiteral("a.jpg")}},
+         9},
+    };
+    for (const auto& c : cases) {
+        TempCatalogue catalogue(c.rows);
+        Database db(catalogue.fileName());
+        Dataset pix(db);
+        qint64 maxRef = 0;
+        startUp(pix, maxRef);
+        EXPECT_EQ(lastRefByName(pix), c.lastRef) << c.what;
     }
 }
 

@@ -14,7 +14,7 @@ CommandFixture::CommandFixture(const std::vector<FixtureRow>& rows, const QStrin
     : catalogue(rows), db(catalogue.fileName()), pix(db)
 {
     // As at start: the highest key over all records, then the list asked for.
-    pix.SetSql(ListQuery::Design);
+    pix.SetSql(ListQuery::AllRecords);
     pix.Open();
     maxRef = FindMaxRef(pix);
     pix.Close();
