@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${FOTARIUM_BUILD_DIR:-$ROOT/build}"
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev libsqlite3-dev libjpeg62-turbo-dev
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libjpeg62-turbo-dev
                 libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
