@@ -36,6 +36,38 @@ QByteArray asideName(const PictureFileDeleter::Target& target)
     return target.folder.endsWith('/') ? target.folder + name : target.folder + '/' + name;
 }
 
+std::optional<QByteArray> moveToTrash(const QByteArray& path, QString& reason)
+{
+    // Qt takes a name as text: a name whose bytes do not survive the way
+    // there and back would reach another file, or none.
+    const QString name = QFile::decodeName(path);
+    if (QFile::encodeName(name) != path) {
+        reason = QStringLiteral("Its name cannot be handed to the trash");
+        return std::nullopt;
+    }
+    QFile file(name);
+    errno = 0;
+    if (!file.moveToTrash()) {
+        // Where no trash can be made Qt says nothing of why.
+        reason = file.error() == QFileDevice::NoError || file.errorString().isEmpty()
+            ? QStringLiteral("No trash could be found or made for it")
+            : file.errorString();
+        return std::nullopt;
+    }
+    return QFile::encodeName(file.fileName());
+}
+
+int takeBackFromTrash(const QByteArray& inTrash, const QByteArray& place)
+{
+    if (renameNoReplace(inTrash, place) != 0)
+        return -1;
+    // "<trash>/files/<name>" is described by "<trash>/info/<name>.trashinfo".
+    const qsizetype slash = inTrash.lastIndexOf('/');
+    const QByteArray trash = inTrash.left(inTrash.lastIndexOf('/', slash - 1) + 1);
+    ::unlink((trash + "info" + inTrash.mid(slash) + ".trashinfo").constData());
+    return 0;
+}
+
 std::optional<FileId> fileAt(const QByteArray& path)
 {
     struct stat info;
