@@ -149,13 +149,13 @@ TEST(DeleteRecordAndFile, DeletesTheFileNamedInTheQuestionThenItsRecord)
 TEST(DeleteTaggedFiles, MovesTaggedFilesToTheTrashAndKeepsWhatItCannotTake)
 {
     test::TempDir home;
-    const test::TrashFolder trash(home);
     const QString pics = home.path() + QStringLiteral("pics/");
     for (const char* name : {"a/same.jpg", "b/same.jpg", "kept.jpg", "locked.jpg"})
         home.write(QStringLiteral("pics/") + QLatin1String(name), name);
     CommandFixture f({row(1, "a/same.jpg", {}, y, pics), row(2, "b/same.jpg", {}, y, pics),
                       row(3, "kept.jpg", {}, {}, pics), row(4, "gone.jpg", {}, y, pics),
                       row(5, "locked.jpg", {}, y, pics)});
+    const test::TrashFolder trash(home);
     test::ImmutableFile immutable(pics + QStringLiteral("locked.jpg"));
     if (!immutable.active())
         GTEST_SKIP() << "this file system refuses the immutable flag";
@@ -191,14 +191,26 @@ TEST(DeleteTaggedFiles, MovesTaggedFilesToTheTrashAndKeepsWhatItCannotTake)
     EXPECT_EQ(trash.infos().size(), 2);
     EXPECT_TRUE(leftAside(pics + QStringLiteral("a")).isEmpty());
     EXPECT_FALSE(journalExists(f));
+
+    // Where no trash can be made the file stays, never deleted instead.
+    QDir(trash.path()).removeRecursively();
+    home.write(QStringLiteral("xdg/Trash"), "not a folder");
+    const DeletionReport refused =
+        deleteRecordAndFile(f.pix, 3, pics + QStringLiteral("kept.jpg"), deleterOf(f), Disposal::Trash);
+    EXPECT_EQ(undeletedLines(refused),
+              QStringList{pics + QStringLiteral("kept.jpg: No trash could be found or made for it")});
+    EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("kept.jpg")));
+    EXPECT_EQ(tags(f), (QStringList{"3:-", "4:y", "5:y"}));
+    EXPECT_FALSE(journalExists(f));
 }
 
 // Two tagged records with their files and one untagged record, for the
 // commands run against a catalogue or a stop that gets in their way.
 struct DeleteFixture {
     DeleteFixture()
-        : pics(pictures.path()), trash(pictures),
-          f({row(1, "1.jpg", {}, y, pics), row(2, "2.jpg", {}, y, pics), row(3, "3.jpg", {}, {}, pics)})
+        : pics(pictures.path()),
+          f({row(1, "1.jpg", {}, y, pics), row(2, "2.jpg", {}, y, pics), row(3, "3.jpg", {}, {}, pics)}),
+          trash(pictures)
     {
         for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
             pictures.write(QLatin1String(name));
@@ -226,8 +238,8 @@ struct DeleteFixture {
 
     test::TempDir pictures;
     QString pics;
-    test::TrashFolder trash;
     CommandFixture f;
+    test::TrashFolder trash; // after the catalogue, which points XDG_DATA_HOME at its own folder
 };
 
 struct Command {

@@ -16,28 +16,37 @@ QStringList names(const QString& folder)
 
 } // namespace
 
-TrashFolder::TrashFolder(const TempDir& dir) : homeWasSet_(qEnvironmentVariableIsSet("HOME")), home_(qgetenv("HOME"))
+TrashFolder::TrashFolder(const TempDir& dir) : path_(dir.path() + QStringLiteral("xdg/Trash/"))
 {
-    qputenv("HOME", QFile::encodeName(dir.path()));
+    // Qt makes the trash folder, but not the folder it lies in.
+    QDir().mkpath(dir.path() + QStringLiteral("xdg"));
+    point("HOME", dir.path());
+    point("XDG_DATA_HOME", dir.path() + QStringLiteral("xdg"));
 }
 
 TrashFolder::~TrashFolder()
 {
-    if (homeWasSet_)
-        qputenv("HOME", home_);
-    else
-        qunsetenv("HOME");
+    for (const Saved& variable : saved_) {
+        if (variable.wasSet)
+            qputenv(variable.name, variable.value);
+        else
+            qunsetenv(variable.name);
+    }
 }
 
-QString TrashFolder::path() const { return QFile::decodeName(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash/"); }
+void TrashFolder::point(const char* variable, const QString& value)
+{
+    saved_.push_back({variable, qEnvironmentVariableIsSet(variable), qgetenv(variable)});
+    qputenv(variable, QFile::encodeName(value));
+}
 
-QStringList TrashFolder::files() const { return names(path() + QStringLiteral("files")); }
+QStringList TrashFolder::files() const { return names(path_ + QStringLiteral("files")); }
 
-QStringList TrashFolder::infos() const { return names(path() + QStringLiteral("info")); }
+QStringList TrashFolder::infos() const { return names(path_ + QStringLiteral("info")); }
 
 QByteArray TrashFolder::info(const QString& name) const
 {
-    QFile file(path() + QStringLiteral("info/") + name + QStringLiteral(".trashinfo"));
+    QFile file(path_ + QStringLiteral("info/") + name + QStringLiteral(".trashinfo"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 

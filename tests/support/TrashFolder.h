@@ -1,11 +1,14 @@
-// The desktop's trash of one test. HOME points at the test's folder for the
-// life of the object (TempDir points XDG_DATA_HOME inside it already), so that
-// a file made there goes to "$XDG_DATA_HOME/Trash" and nowhere else.
+// The desktop's trash of one test. HOME points at the test's folder and
+// XDG_DATA_HOME at its "xdg/" (made when missing) for the life of the object,
+// so that a file made in the folder goes to "<folder>/xdg/Trash" and nowhere
+// else. Make it after anything else that points XDG_DATA_HOME elsewhere.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace fotarium::test {
 
@@ -18,7 +21,7 @@ public:
     TrashFolder(const TrashFolder&) = delete;
     TrashFolder& operator=(const TrashFolder&) = delete;
 
-    QString path() const; // "$XDG_DATA_HOME/Trash/"
+    const QString& path() const { return path_; } // "<folder>/xdg/Trash/"
     // The names in "files/" and in "info/", sorted.
     QStringList files() const;
     QStringList infos() const;
@@ -26,8 +29,15 @@ public:
     QByteArray info(const QString& name) const;
 
 private:
-    bool homeWasSet_;
-    QByteArray home_;
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    void point(const char* variable, const QString& value);
+
+    QString path_;
+    std::vector<Saved> saved_;
 };
 
 } // namespace fotarium::test
