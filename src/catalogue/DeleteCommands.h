@@ -61,9 +61,10 @@ DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter
 
 // At start, before anything is listed: finishes or undoes every delete that
 // a stop cut short. A file whose record is still there is put back (from the
-// trash too); a file whose record is gone is deleted, or left in the trash. Where the file or the record changed
-// meanwhile both are left as they are, and the returned message names them;
-// it is empty when there is nothing to tell.
+// trash too); a file whose record is gone is deleted, or left in the trash.
+// Where the file or the record changed meanwhile both are left as they are,
+// and the returned message names them; it is empty when there is nothing to
+// tell.
 QString settlePendingDeletes(Database& db);
 
 // The one message shown after a command that could not delete some files (or
