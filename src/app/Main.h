@@ -35,6 +35,7 @@ class CatalogueSession;
 class Dataset;
 class Dialogs;
 struct DeletionReport;
+enum class Disposal;
 class GradientPanel;
 class PictureFileDeleter;
 class PictureView;
@@ -122,7 +123,7 @@ public:
     QAction *FileFolder1 = nullptr, *UpDate1 = nullptr;
     QAction *SameContent1 = nullptr, *Similar1 = nullptr;
     QAction *Colour1 = nullptr, *Colour2 = nullptr, *GridColour = nullptr, *GridAlt1 = nullptr,
-            *GridHighlight1 = nullptr, *Same1 = nullptr;
+            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr;
     QAction *Begin1 = nullptr, *Errors1 = nullptr, *Grids1 = nullptr, *Hints1 = nullptr,
             *SplashScreen = nullptr, *WindowsVistaCompatibility1 = nullptr;
     QAction *Print2 = nullptr, *AutoSize1 = nullptr, *AutoCentre1 = nullptr, *PrintFooter1 = nullptr;
@@ -166,6 +167,7 @@ public slots:
     void DeleteBtnClick();
     void DelTagBtnClick();
     void Delete1Click();
+    void Trash1Click();
 
     // Duplicates by content, searched off the window's thread.
     void SameContent1Click();
@@ -238,6 +240,8 @@ private:
     QString resourceFolder() const { return fotarium::resourceFolder(setup_.programFolder); }
     void navigate(int button);
     fotarium::PictureFileDeleter ownFiles() const;
+    // What "Delete", "Del Tag" and the popup "Delete" do with the files.
+    fotarium::Disposal disposal() const;
     void reportUndeleted(const fotarium::DeletionReport& report);
     void showPopup(QWidget* source, const QPoint& position);
     void chooseColour(QString& setting, bool needsRestart);

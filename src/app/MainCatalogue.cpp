@@ -19,6 +19,7 @@
 #include "viewer/CatalogueGrid.h"
 #include "viewer/Slideshow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -200,10 +201,12 @@ PictureFileDeleter TMainForm::ownFiles() const
     return PictureFileDeleter::forProgram(session_.database().fileName(), IniFileName, setup_.programFolder);
 }
 
+Disposal TMainForm::disposal() const { return isOn(settings.TrashStr) ? Disposal::Trash : Disposal::Delete; }
+
 void TMainForm::reportUndeleted(const DeletionReport& report)
 {
     if (!report.undeleted.empty())
-        dialogs().error(undeletedFilesMessage(report.undeleted));
+        dialogs().error(undeletedFilesMessage(report.undeleted, disposal()));
 }
 
 void TMainForm::DeleteBtnClick()
@@ -218,8 +221,8 @@ void TMainForm::DeleteBtnClick()
     const qint64 ref = pix.field(Field::Ref).AsInteger();
     const QString file = recordFile(pix);
     DeletionReport report;
-    if (dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete  ") + file + QStringLiteral(" ?")))
-        report = deleteRecordAndFile(pix, ref, file, ownFiles());
+    if (dialogs().askYesNo(deleteQuestion(disposal(), file)))
+        report = deleteRecordAndFile(pix, ref, file, ownFiles(), disposal());
     EdCntClick();
     reportUndeleted(report);
 }
@@ -229,12 +232,20 @@ void TMainForm::DelTagBtnClick()
     Dataset& pix = Pix();
     DeletionReport report;
     if (pix.RecordCount() > 0
-        && dialogs().askYesNo(QStringLiteral("PERMENANTLY Delete ALL Tagged Files ?"))) {
+        && dialogs().askYesNo(deleteTaggedQuestion(disposal()))) {
         BusyCursor busy;
-        report = deleteTaggedFiles(pix, ownFiles());
+        report = deleteTaggedFiles(pix, ownFiles(), disposal());
     }
     EdCntClick();
     reportUndeleted(report);
 }
 
 void TMainForm::Delete1Click() { DeleteBtn->click(); }
+
+void TMainForm::Trash1Click()
+{
+    // The setting leads and the check mark follows, whether the menu or code
+    // clicked: a click from the menu has already turned the mark over.
+    settings.TrashStr = isOn(settings.TrashStr) ? QStringLiteral("No") : QStringLiteral("Yes");
+    Trash1->setChecked(isOn(settings.TrashStr));
+}

@@ -445,6 +445,10 @@ void TMainForm::buildMenus()
     configure->addSeparator();
     Same1 = item(configure, "Same1", QStringLiteral("Auto-Tag ?"));
     Same1->setStatusTip(QStringLiteral("Tag Duplicate records \"on-the-run\" during slideshow.\r\n - Moving DOWN through records"));
+    configure->addSeparator();
+    Trash1 = item(configure, "Trash1", QStringLiteral("Delete to Trash"));
+    Trash1->setCheckable(true);
+    Trash1->setStatusTip(QStringLiteral("Delete and Del Tag move the files to the Trash instead of deleting them for good"));
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     Begin1 = item(help, "Begin1", QStringLiteral("Begin"));

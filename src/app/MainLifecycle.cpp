@@ -89,6 +89,7 @@ void TMainForm::connectCommands()
         {Colour1, &TMainForm::Colour1Click},         {Colour2, &TMainForm::Colour2Click},
         {GridColour, &TMainForm::GridColourClick},   {GridAlt1, &TMainForm::GridAlt1Click},
         {GridHighlight1, &TMainForm::GridHighlight1Click}, {Same1, &TMainForm::Same1Click},
+        {Trash1, &TMainForm::Trash1Click},
         {Begin1, &TMainForm::Begin1Click},           {Errors1, &TMainForm::Errors1Click},
         {Grids1, &TMainForm::Grids1Click},           {Hints1, &TMainForm::Hints1Click},
         {SplashScreen, &TMainForm::SplashScreenClick},
@@ -278,6 +279,7 @@ void TMainForm::LoadSettings()
     if (const QString why = loadSettingsFile(IniFileName, settings, dialogs()); !why.isEmpty())
         appendToLog(why);
     Elapsed->setText(settings.ElapseStr);
+    Trash1->setChecked(isOn(settings.TrashStr));
     // Showing the setting is no change of it: only the user's pick or typing
     // runs FMaskChange, which would store -1 for a position outside the list.
     const QSignalBlocker quiet(FMask);

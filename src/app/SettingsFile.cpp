@@ -36,6 +36,10 @@ const std::array<Key, 14> keys{{
     {u"SrchF", &Settings::SrchF},
 }};
 
+// Written only when on, or when the file holds it already, so that a file
+// that never had it keeps exactly the keys above.
+constexpr QStringView trashKey = u"TrashStr";
+
 } // namespace
 
 void readSettings(const IniFile& ini, Settings& settings)
@@ -46,6 +50,7 @@ void readSettings(const IniFile& ini, Settings& settings)
         const QString& fallback = key.field == &Settings::SrchF ? settings.SrchF : defaults.*key.field;
         settings.*key.field = ini.readString(section, key.name, fallback);
     }
+    settings.TrashStr = ini.readString(section, trashKey, defaults.TrashStr);
     if (settings.Mask.isEmpty() || settings.Mask == QLatin1String("*.JPG"))
         settings.Mask = QStringLiteral("0");
 }
@@ -78,6 +83,8 @@ void writeSettings(IniFile& ini, Settings& settings, const QString& elapsedText)
         settings.FolderStr = QStringLiteral("/");
     for (const Key& key : keys)
         ini.writeString(section, key.name, settings.*key.field);
+    if (isOn(settings.TrashStr) || ini.contains(section, trashKey))
+        ini.writeString(section, trashKey, settings.TrashStr);
 }
 
 void saveSettingsFile(const QString& path, Settings& settings, const QString& elapsedText)

@@ -1,6 +1,7 @@
 // Loading the settings at start and saving them at close: the fourteen keys of
 // section "Detail" of the settings file, in their fixed order, with their
-// defaults and the rules for Mask, FolderStr and DateFormat.
+// defaults and the rules for Mask, FolderStr and DateFormat; then TrashStr,
+// which is written only when it is "Yes" or the file holds it already.
 #pragma once
 
 #include "core/Settings.h"

@@ -43,6 +43,7 @@ struct Planned {
     Candidate record;
     QByteArray file;     // its folder resolved
     PendingDelete entry; // its journal line
+    QByteArray aside;    // where it waits once set aside: in its folder, or in the trash
     bool setAside = false;
     bool strangerAside = false; // another file, caught at the aside name, that could not go back
 };
@@ -85,8 +86,9 @@ QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& pl
 
 class DeleteRun {
 public:
-    DeleteRun(Dataset& pix, const PictureFileDeleter& deleter, const DeleteStepHook& afterStep)
-        : pix_(pix), db_(pix.database()), deleter_(deleter), afterStep_(afterStep), journal_(db_.fileName())
+    DeleteRun(Dataset& pix, const PictureFileDeleter& deleter, Disposal disposal, const DeleteStepHook& afterStep)
+        : pix_(pix), db_(pix.database()), deleter_(deleter), disposal_(disposal), afterStep_(afterStep),
+          journal_(db_.fileName())
     {
     }
 
@@ -107,13 +109,17 @@ public:
             }
             for (Planned& p : planned_)
                 setAside(p);
+            if (disposal_ == Disposal::Trash)
+                noteTrashPlaces();
             step(DeleteStep::Renamed);
             transaction.commit();
         } catch (const Error& error) {
             // Nothing of this command may stay done: the files come back,
             // and their rows with the rollback.
-            QStringList message{QStringLiteral("Nothing was deleted: %1").arg(error.message())};
-            message << putBack() << undeletedFilesMessage(report_.undeleted);
+            QStringList message{(disposal_ == Disposal::Trash ? QStringLiteral("Nothing was moved to the trash: %1")
+                                                              : QStringLiteral("Nothing was deleted: %1"))
+                                    .arg(error.message())};
+            message << putBack() << undeletedFilesMessage(report_.undeleted, disposal_);
             message.removeAll(QString());
             rethrowAs(error, message.join(QStringLiteral("\r\n\r\n")));
         }
@@ -148,10 +154,17 @@ private:
             if (target.outcome == PictureFileDeleter::Outcome::Missing)
                 rowsOnly_.push_back(record.ref);
             else
-                planned_.push_back({record, target.path(),
-                                    {record.ref, QFile::encodeName(record.file), asideName(target), target.device,
-                                     target.inode}});
+                planned_.push_back({record, target.path(), journalLine(record, target), {}});
         }
+    }
+
+    // Before anything moves, a file bound for the trash is noted under its own
+    // name: its place in the trash is known only once it is there.
+    PendingDelete journalLine(const Candidate& record, const PictureFileDeleter::Target& target) const
+    {
+        const QByteArray path = QFile::encodeName(record.file);
+        const bool toTrash = disposal_ == Disposal::Trash;
+        return {record.ref, path, toTrash ? path : asideName(target), target.device, target.inode, toTrash};
     }
 
     void keepSharedFiles()
@@ -185,15 +198,16 @@ private:
             return other.setAside && FileId{other.entry.device, other.entry.inode} == FileId{p.entry.device, p.entry.inode};
         });
         if (!wentWithAnother) {
-            if (renameNoReplace(p.file, p.entry.temporary) != 0) {
-                refuse(p.record, systemReason(errno));
+            QString reason;
+            if (!moveAway(p, reason)) {
+                refuse(p.record, reason);
                 return;
             }
-            if (fileAt(p.entry.temporary) != FileId{p.entry.device, p.entry.inode}) {
+            if (fileAt(p.aside) != FileId{p.entry.device, p.entry.inode}) {
                 // Another file took this one's place after it was examined:
                 // it goes back untouched, or its journal line stays and the
                 // next start names it.
-                p.strangerAside = renameNoReplace(p.entry.temporary, p.file) != 0;
+                p.strangerAside = moveBack(p) != 0;
                 refuse(p.record, QStringLiteral("The file changed while it was being deleted"));
                 return;
             }
@@ -203,6 +217,47 @@ private:
         removed_.push_back(p.record.ref);
     }
 
+    bool moveAway(Planned& p, QString& reason)
+    {
+        if (disposal_ == Disposal::Trash) {
+            const std::optional<QByteArray> inTrash = moveToTrash(p.file, reason);
+            p.aside = inTrash.value_or(QByteArray());
+            return inTrash.has_value();
+        }
+        p.aside = p.entry.temporary;
+        if (renameNoReplace(p.file, p.aside) == 0)
+            return true;
+        reason = systemReason(errno);
+        return false;
+    }
+
+    int moveBack(const Planned& p) const
+    {
+        return disposal_ == Disposal::Trash ? takeBackFromTrash(p.aside, p.file) : renameNoReplace(p.aside, p.file);
+    }
+
+    // The journal learns where in the trash each file went, before the commit
+    // makes that its place for good.
+    void noteTrashPlaces()
+    {
+        std::vector<PendingDelete> before;
+        std::vector<PendingDelete> after;
+        for (const Planned& p : planned_) {
+            if (!p.setAside)
+                continue;
+            before.push_back(p.entry);
+            after.push_back(p.entry);
+            after.back().temporary = p.aside;
+        }
+        if (before.empty())
+            return;
+        journal_.change(before, after);
+        for (Planned& p : planned_) {
+            if (p.setAside)
+                p.entry.temporary = p.aside;
+        }
+    }
+
     // Returns the message for files that could not be put back; their
     // journal lines stay, so that the next start puts them back.
     QString putBack()
@@ -210,10 +265,10 @@ private:
         QStringList stuck;
         std::vector<PendingDelete> settled;
         for (Planned& p : planned_) {
-            if (p.setAside && renameNoReplace(p.entry.temporary, p.file) != 0) {
+            if (p.setAside && moveBack(p) != 0) {
                 const QString reason = systemReason(errno);
                 stuck << QStringLiteral("%1 is at %2 until Fotarium next starts (%3)")
-                             .arg(p.record.file, shown(p.entry.temporary), reason);
+                             .arg(p.record.file, shown(p.aside), reason);
                 continue;
             }
             if (!p.strangerAside)
@@ -242,8 +297,8 @@ private:
                 continue;
             }
             // A file that cannot be deleted now stays aside, in the journal,
-            // and the next start deletes it.
-            if (::unlink(p.entry.temporary.constData()) == 0 || errno == ENOENT) {
+            // and the next start deletes it. The trash keeps what it holds.
+            if (disposal_ == Disposal::Trash || ::unlink(p.aside.constData()) == 0 || errno == ENOENT) {
                 done.push_back(p.entry);
                 ++report_.filesDeleted;
             }
@@ -256,6 +311,7 @@ private:
     Dataset& pix_;
     Database& db_;
     const PictureFileDeleter& deleter_;
+    Disposal disposal_;
     const DeleteStepHook& afterStep_;
     DeleteJournal journal_;
     DeletionReport report_;
@@ -267,14 +323,15 @@ private:
 } // namespace
 
 DeletionReport deleteRecordAndFile(Dataset& pix, qint64 ref, const QString& file, const PictureFileDeleter& deleter,
-                                   const DeleteStepHook& afterStep)
+                                   Disposal disposal, const DeleteStepHook& afterStep)
 {
     if (!pix.Locate(ref))
         throw Error(QStringLiteral("%1 is no longer listed; nothing was deleted.").arg(file));
-    return DeleteRun(pix, deleter, afterStep).run({{ref, file}}, MissingFile::RemoveRecord, false);
+    return DeleteRun(pix, deleter, disposal, afterStep).run({{ref, file}}, MissingFile::RemoveRecord, false);
 }
 
-DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter, const DeleteStepHook& afterStep)
+DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter, Disposal disposal,
+                                 const DeleteStepHook& afterStep)
 {
     FrozenControls frozen(pix);
     pix.First(); // finishes a pending change before the transaction begins
@@ -285,19 +342,21 @@ DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter
     }
     if (candidates.empty())
         return {};
-    return DeleteRun(pix, deleter, afterStep).run(candidates, MissingFile::KeepRecord, true);
+    return DeleteRun(pix, deleter, disposal, afterStep).run(candidates, MissingFile::KeepRecord, true);
 }
 
-QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted)
+QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted, Disposal disposal)
 {
     if (undeleted.empty())
         return {};
     // A box taller than the screen helps no one: the first files name the
     // trouble, the count tells the rest.
     constexpr size_t shown = 20;
+    const QString notDone =
+        disposal == Disposal::Trash ? QStringLiteral("moved to the trash") : QStringLiteral("deleted");
     QString message = undeleted.size() == 1
-        ? QStringLiteral("This file could not be deleted; it stays in the catalogue:")
-        : QStringLiteral("These files could not be deleted; they stay in the catalogue:");
+        ? QStringLiteral("This file could not be %1; it stays in the catalogue:").arg(notDone)
+        : QStringLiteral("These files could not be %1; they stay in the catalogue:").arg(notDone);
     for (size_t i = 0; i < std::min(shown, undeleted.size()); ++i)
         // A NUL would end the text in the box: it is shown where it stands.
         message += QStringLiteral("\r\n%1 (%2)").arg(QString(undeleted[i].file).replace(QChar(0), QStringLiteral("\\0")),
@@ -305,6 +364,19 @@ QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted)
     if (undeleted.size() > shown)
         message += QStringLiteral("\r\n... and %1 more.").arg(undeleted.size() - shown);
     return message;
+}
+
+QString deleteQuestion(Disposal disposal, const QString& file)
+{
+    // Both literals end with two spaces, as the first always has.
+    return (disposal == Disposal::Trash ? QStringLiteral("Move to Trash  ") : QStringLiteral("PERMENANTLY Delete  "))
+        + file + QStringLiteral(" ?");
+}
+
+QString deleteTaggedQuestion(Disposal disposal)
+{
+    return disposal == Disposal::Trash ? QStringLiteral("Move ALL Tagged Files to Trash ?")
+                                       : QStringLiteral("PERMENANTLY Delete ALL Tagged Files ?");
 }
 
 } // namespace fotarium

@@ -5,7 +5,8 @@
 // and its row removed; the files are deleted for good only once the removal
 // of their rows is committed. The pending-deletes journal beside the
 // catalogue, written before any file is touched, lets the next start finish
-// or undo what a stop cut short (settlePendingDeletes).
+// or undo what a stop cut short (settlePendingDeletes). A file bound for the
+// desktop's trash is moved there in place of being set aside, and stays there.
 #pragma once
 
 #include <QString>
@@ -19,20 +20,25 @@ class Dataset;
 class Database;
 class PictureFileDeleter;
 
+// What becomes of the files: deleted for good, or moved to the desktop's
+// trash (never deleted, even when the trash refuses them).
+enum class Disposal { Delete, Trash };
+
 struct UndeletedFile {
     QString file;
     QString reason; // the system's reason, or why Fotarium refused
 };
 
 struct DeletionReport {
-    int filesDeleted = 0;
+    int filesDeleted = 0; // or moved to the trash
     int recordsRemoved = 0;
     std::vector<UndeletedFile> undeleted; // each kept its record and its tag
 };
 
 // The steps of one command, in order, for tests that stop a command part-way
 // as a crash would: by throwing from afterStep an exception that is not an
-// Error. An Error thrown after Renamed acts as a commit that SQLite refused.
+// Error. An Error thrown after Renamed (set aside, or moved to the trash)
+// acts as a commit that SQLite refused.
 enum class DeleteStep { JournalWritten, Renamed, Committed, Unlinked };
 using DeleteStepHook = std::function<void(DeleteStep)>;
 
@@ -43,7 +49,7 @@ using DeleteStepHook = std::function<void(DeleteStep)>;
 // Throws Error when no listed record has that Ref, and SqliteError when the
 // catalogue refuses the change; nothing is deleted then.
 DeletionReport deleteRecordAndFile(Dataset& pix, qint64 ref, const QString& file, const PictureFileDeleter& deleter,
-                                   const DeleteStepHook& afterStep = {});
+                                   Disposal disposal = Disposal::Delete, const DeleteStepHook& afterStep = {});
 
 // "Del Tag": deletes the files of every listed record tagged exactly "y",
 // with their records, in one transaction. A tagged record whose file is
@@ -51,17 +57,22 @@ DeletionReport deleteRecordAndFile(Dataset& pix, qint64 ref, const QString& file
 // record that is not deleted with it (a folder listed twice, under another
 // letter case or through a bind mount), which is reported.
 DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter,
-                                 const DeleteStepHook& afterStep = {});
+                                 Disposal disposal = Disposal::Delete, const DeleteStepHook& afterStep = {});
 
 // At start, before anything is listed: finishes or undoes every delete that
-// a stop cut short. A file whose record is still there is put back; a file
-// whose record is gone is deleted. Where the file or the record changed
-// meanwhile both are left as they are, and the returned message names them;
-// it is empty when there is nothing to tell.
+// a stop cut short. A file whose record is still there is put back (from the
+// trash too); a file whose record is gone is deleted, or left in the trash.
+// Where the file or the record changed meanwhile both are left as they are,
+// and the returned message names them; it is empty when there is nothing to
+// tell.
 QString settlePendingDeletes(Database& db);
 
-// The one message shown after a command that could not delete some files;
-// empty when there are none.
-QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted);
+// The one message shown after a command that could not delete some files (or
+// move them to the trash); empty when there are none.
+QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted, Disposal disposal = Disposal::Delete);
+
+// The commands' questions: "Delete" names its file, "Del Tag" asks for all.
+QString deleteQuestion(Disposal disposal, const QString& file);
+QString deleteTaggedQuestion(Disposal disposal);
 
 } // namespace fotarium

@@ -94,13 +94,14 @@ QString DeleteJournal::fileName(const QString& catalogue) { return catalogue + Q
 QByteArray DeleteJournal::line(const PendingDelete& entry)
 {
     return QByteArray::number(entry.ref) + ' ' + escaped(entry.path) + ' ' + escaped(entry.temporary) + ' '
-        + QByteArray::number(quint64(entry.device)) + ' ' + QByteArray::number(quint64(entry.inode)) + '\n';
+        + QByteArray::number(quint64(entry.device)) + ' ' + QByteArray::number(quint64(entry.inode))
+        + (entry.toTrash ? " trash\n" : "\n");
 }
 
 PendingDelete DeleteJournal::parse(const QByteArray& line)
 {
     const QList<QByteArray> parts = line.trimmed().split(' ');
-    bool ok = parts.size() == 5;
+    bool ok = parts.size() == 5 || (parts.size() == 6 && parts[5] == "trash");
     PendingDelete entry;
     if (ok) {
         entry.ref = number(parts[0], ok);
@@ -108,6 +109,7 @@ PendingDelete DeleteJournal::parse(const QByteArray& line)
         entry.temporary = QByteArray::fromPercentEncoding(parts[2]);
         entry.device = dev_t(unsignedNumber(parts[3], ok));
         entry.inode = ino_t(unsignedNumber(parts[4], ok));
+        entry.toTrash = parts.size() == 6;
         ok = ok && entry.path.startsWith('/') && entry.temporary.startsWith('/');
     }
     if (!ok)
@@ -158,12 +160,15 @@ void DeleteJournal::add(const std::vector<PendingDelete>& entries) const
     syncFolderOf(fileName_);
 }
 
-void DeleteJournal::remove(const std::vector<PendingDelete>& entries) const
+void DeleteJournal::remove(const std::vector<PendingDelete>& entries) const { change(entries, {}); }
+
+void DeleteJournal::change(const std::vector<PendingDelete>& before, const std::vector<PendingDelete>& after) const
 {
     std::vector<PendingDelete> left = read();
     std::erase_if(left, [&](const PendingDelete& entry) {
-        return std::find(entries.begin(), entries.end(), entry) != entries.end();
+        return std::find(before.begin(), before.end(), entry) != before.end();
     });
+    left.insert(left.end(), after.begin(), after.end());
     replace(left);
 }
 

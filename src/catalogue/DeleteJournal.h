@@ -2,7 +2,8 @@
 // before a command touches a file it notes here which file it is about to set
 // aside and under which name, so that a start after a crash or a power cut can
 // finish the delete or undo it. One line per file; paths are written with
-// percent escapes, so that any bytes a file name may hold survive a line.
+// percent escapes, so that any bytes a file name may hold survive a line. A
+// file bound for the desktop's trash carries a sixth word, "trash".
 #pragma once
 
 #include <QByteArray>
@@ -19,6 +20,9 @@ struct PendingDelete {
     QByteArray temporary; // where it waits, in its own folder, until the commit
     dev_t device = 0;
     ino_t inode = 0;
+    // Moved to the trash rather than set aside: temporary is its place in the
+    // trash, or path itself while that place is not known yet.
+    bool toTrash = false;
 
     bool operator==(const PendingDelete&) const = default;
 };
@@ -43,6 +47,9 @@ public:
     // lines replace the old ones through a rename, so a stop never leaves a
     // half-written journal. Throws Error when that fails.
     void remove(const std::vector<PendingDelete>& entries) const;
+
+    // Replaces the lines of before by those of after, in one rename.
+    void change(const std::vector<PendingDelete>& before, const std::vector<PendingDelete>& after) const;
 
     static QByteArray line(const PendingDelete& entry);
     static PendingDelete parse(const QByteArray& line); // throws Error

@@ -154,6 +154,12 @@ QString IniFile::readString(QStringView section, QStringView key, const QString&
     return entry < 0 ? defaultValue : entryValue(lines_[entry].text).toString();
 }
 
+bool IniFile::contains(QStringView section, QStringView key) const
+{
+    const qsizetype header = findSection(section);
+    return header >= 0 && findEntry(header, key) >= 0;
+}
+
 void IniFile::writeString(QStringView section, QStringView key, const QString& value)
 {
     if (value.contains(u'\n') || value.contains(u'\r'))

@@ -35,6 +35,8 @@ public:
     // first of repeated names counts), blanks around it removed; defaultValue
     // when the key is missing.
     QString readString(QStringView section, QStringView key, const QString& defaultValue) const;
+    // Whether the file holds the key in section.
+    bool contains(QStringView section, QStringView key) const;
 
     // Sets the value, exactly as given, replacing the key's line or adding it
     // at the end of the section; adds the section at the end when missing. A

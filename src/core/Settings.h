@@ -21,6 +21,9 @@ struct Settings {
     QString Mask = QStringLiteral("0");
     QString SameStr = QStringLiteral("Yes");
     QString SrchF;
+    // Beyond the fourteen keys of old: deleting moves files to the desktop's
+    // trash when on.
+    QString TrashStr = QStringLiteral("No");
 };
 
 // A Yes/No switch counts as on only when it is exactly "Yes".

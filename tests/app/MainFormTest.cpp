@@ -14,6 +14,7 @@
 #include "toolkit/ShapeButton.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSystemSeam.h"
+#include "support/TrashFolder.h"
 #include "viewer/CatalogueGrid.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixTableModel.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -517,6 +519,60 @@ TEST_F(MainFormTest, StartSettlesADeleteCutShortAndTheDeleteCommandsAsk)
     EXPECT_EQ(dialogs.texts("askYesNo"),
               (QStringList{"PERMENANTLY Delete  " + b + " ?", "PERMENANTLY Delete ALL Tagged Files ?"}));
     EXPECT_TRUE(dialogs.texts("error").isEmpty());
+}
+
+// "Delete to Trash" sits in the Configure menu and shows TrashStr; when on,
+// "Delete" (from the popup too) and "Del Tag" ask their own questions and
+// move the files to the trash.
+TEST_F(MainFormTest, DeleteToTrashIsASwitchInConfigureAndTheDeleteCommandsFollowIt)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const test::TrashFolder trash(catalogue->dir());
+    const QString a = picture("a.jpg");
+    const QString b = picture("b.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01", "y"), row(2, "b.jpg", pics(), "2002-01-01", "y")},
+          "[Detail]\r\nTrashStr=Yes\r\n");
+
+    QMenu* configure = nullptr;
+    for (QAction* menu : form->menuBar()->actions())
+        if (menu->text() == "Configure")
+            configure = menu->menu();
+    ASSERT_TRUE(configure);
+    const QList<QAction*> items = configure->actions();
+    const qsizetype at = items.indexOf(form->Trash1);
+    ASSERT_GE(at, 2);
+    EXPECT_EQ(form->Trash1->objectName(), "Trash1");
+    EXPECT_EQ(form->Trash1->text(), "Delete to Trash");
+    EXPECT_TRUE(items[at - 1]->isSeparator());
+    EXPECT_EQ(items[at - 2], form->Same1);
+    EXPECT_FALSE(form->Trash1->statusTip().isEmpty());
+    EXPECT_TRUE(form->Trash1->isCheckable());
+    EXPECT_TRUE(form->Trash1->isChecked());
+
+    dialogs.answers = {true, true};
+    form->Delete1->trigger(); // the last record by Name is current after the counts
+    EXPECT_EQ(form->EdCnt->text(), "1");
+    form->DelTagBtn->click();
+    EXPECT_EQ(form->EdCnt->text(), "0");
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_EQ(trash.files(), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(dialogs.texts("askYesNo"), (QStringList{"Move to Trash  " + b + " ?", "Move ALL Tagged Files to Trash ?"}));
+    EXPECT_TRUE(dialogs.texts("error").isEmpty());
+
+    // The mark follows the setting, clicked from the menu or from code.
+    for (const char* after : {"No", "Yes", "No"}) {
+        form->Trash1->trigger();
+        EXPECT_EQ(form->settings.TrashStr, after);
+        EXPECT_EQ(form->Trash1->isChecked(), form->settings.TrashStr == "Yes");
+    }
+    form->Trash1Click();
+    EXPECT_TRUE(form->Trash1->isChecked());
+    form->Trash1Click();
+    form->close();
+    QFile ini(iniFileName());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("\r\nTrashStr=No\r\n"));
 }
 
 TEST_F(MainFormTest, AddingAFolderCataloguesItsPicturesAndEndsOnTheViewPage)

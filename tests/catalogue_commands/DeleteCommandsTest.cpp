@@ -5,6 +5,7 @@
 #include "catalogue/PictureFileDeleter.h"
 #include "catalogue/SqliteError.h"
 #include "support/TempDir.h"
+#include "support/TrashFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fotarium {
@@ -142,20 +144,87 @@ TEST(DeleteRecordAndFile, DeletesTheFileNamedInTheQuestionThenItsRecord)
     EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("a.jpg")));
 }
 
+// The trash takes what "Del Tag" would delete, and nothing else; a file it
+// cannot take keeps its record and is named.
+TEST(DeleteTaggedFiles, MovesTaggedFilesToTheTrashAndKeepsWhatItCannotTake)
+{
+    test::TempDir home;
+    const QString pics = home.path() + QStringLiteral("pics/");
+    for (const char* name : {"a/same.jpg", "b/same.jpg", "kept.jpg", "locked.jpg"})
+        home.write(QStringLiteral("pics/") + QLatin1String(name), name);
+    CommandFixture f({row(1, "a/same.jpg", {}, y, pics), row(2, "b/same.jpg", {}, y, pics),
+                      row(3, "kept.jpg", {}, {}, pics), row(4, "gone.jpg", {}, y, pics),
+                      row(5, "locked.jpg", {}, y, pics)});
+    const test::TrashFolder trash(home);
+    test::ImmutableFile immutable(pics + QStringLiteral("locked.jpg"));
+    if (!immutable.active())
+        GTEST_SKIP() << "this file system refuses the immutable flag";
+
+    const DeletionReport report = deleteTaggedFiles(f.pix, deleterOf(f), Disposal::Trash);
+
+    EXPECT_EQ(report.filesDeleted, 2);
+    EXPECT_EQ(report.recordsRemoved, 2);
+    EXPECT_EQ(tags(f), (QStringList{"3:-", "4:y", "5:y"}));
+    EXPECT_EQ(undeletedLines(report), QStringList{pics + QStringLiteral("locked.jpg: ") + reason(EPERM)});
+    EXPECT_TRUE(undeletedFilesMessage(report.undeleted, Disposal::Trash)
+                    .startsWith(QStringLiteral("This file could not be moved to the trash; it stays")));
+    for (const char* name : {"kept.jpg", "locked.jpg"})
+        EXPECT_TRUE(QFileInfo::exists(pics + QLatin1String(name))) << name;
+    // Two files of one name each get a place of their own, with their own
+    // ".trashinfo" naming where they came from.
+    const QStringList files = trash.files();
+    ASSERT_EQ(files.size(), 2);
+    QStringList contents;
+    QStringList origins;
+    for (const QString& name : files) {
+        QFile file(trash.path() + QStringLiteral("files/") + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents << QString::fromUtf8(file.readAll());
+        for (const QByteArray& line : trash.info(name).split('\n'))
+            if (line.startsWith("Path="))
+                origins << QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(5)));
+    }
+    contents.sort();
+    origins.sort();
+    EXPECT_EQ(contents, (QStringList{"a/same.jpg", "b/same.jpg"}));
+    EXPECT_EQ(origins, (QStringList{pics + QStringLiteral("a/same.jpg"), pics + QStringLiteral("b/same.jpg")}));
+    EXPECT_EQ(trash.infos().size(), 2);
+    EXPECT_TRUE(leftAside(pics + QStringLiteral("a")).isEmpty());
+    EXPECT_FALSE(journalExists(f));
+
+    // Where no trash can be made the file stays, never deleted instead.
+    QDir(trash.path()).removeRecursively();
+    home.write(QStringLiteral("xdg/Trash"), "not a folder");
+    const DeletionReport refused =
+        deleteRecordAndFile(f.pix, 3, pics + QStringLiteral("kept.jpg"), deleterOf(f), Disposal::Trash);
+    EXPECT_EQ(undeletedLines(refused),
+              QStringList{pics + QStringLiteral("kept.jpg: No trash could be found or made for it")});
+    EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("kept.jpg")));
+    EXPECT_EQ(tags(f), (QStringList{"3:-", "4:y", "5:y"}));
+    EXPECT_FALSE(journalExists(f));
+}
+
 // Two tagged records with their files and one untagged record, for the
 // commands run against a catalogue or a stop that gets in their way.
 struct DeleteFixture {
     DeleteFixture()
         : pics(pictures.path()),
-          f({row(1, "1.jpg", {}, y, pics), row(2, "2.jpg", {}, y, pics), row(3, "3.jpg", {}, {}, pics)})
+          f({row(1, "1.jpg", {}, y, pics), row(2, "2.jpg", {}, y, pics), row(3, "3.jpg", {}, {}, pics)}),
+          trash(pictures)
     {
         for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
             pictures.write(QLatin1String(name));
     }
 
-    // Every record and its file are together: both there, or both gone.
-    void expectTogether(const QStringList& expectedTags) const
+    // Every record and its file are together: both there, or both gone (into
+    // the trash when trashed names them, each with its ".trashinfo").
+    void expectTogether(const QStringList& expectedTags, const QStringList& trashed = {}) const
     {
+        QStringList infos;
+        for (const QString& name : trashed)
+            infos << name + QStringLiteral(".trashinfo");
+        EXPECT_EQ(trash.files(), trashed);
+        EXPECT_EQ(trash.infos(), infos);
         const QStringList stored = tags(f);
         EXPECT_EQ(stored, expectedTags);
         for (int ref = 1; ref <= 3; ++ref) {
@@ -170,23 +239,38 @@ struct DeleteFixture {
     test::TempDir pictures;
     QString pics;
     CommandFixture f;
+    test::TrashFolder trash; // after the catalogue, which points XDG_DATA_HOME at its own folder
 };
 
 struct Command {
     const char* name;
     std::function<DeletionReport(DeleteFixture&, const DeleteStepHook&)> run;
-    QStringList tagsAfter; // once the command went through
+    QStringList tagsAfter;    // once the command went through
+    QStringList trashedAfter; // likewise
+    Disposal disposal;
 };
 
+DeletionReport deleteFirst(DeleteFixture& d, Disposal disposal, const DeleteStepHook& hook)
+{
+    return deleteRecordAndFile(d.f.pix, 1, d.pics + QStringLiteral("1.jpg"), deleterOf(d.f), disposal, hook);
+}
+
 const Command commands[] = {
-    {"Delete",
-     [](DeleteFixture& d, const DeleteStepHook& hook) {
-         return deleteRecordAndFile(d.f.pix, 1, d.pics + QStringLiteral("1.jpg"), deleterOf(d.f), hook);
-     },
-     {"2:y", "3:-"}},
+    {"Delete", [](DeleteFixture& d, const DeleteStepHook& hook) { return deleteFirst(d, Disposal::Delete, hook); },
+     {"2:y", "3:-"}, {}, Disposal::Delete},
     {"Del Tag",
-     [](DeleteFixture& d, const DeleteStepHook& hook) { return deleteTaggedFiles(d.f.pix, deleterOf(d.f), hook); },
-     {"3:-"}},
+     [](DeleteFixture& d, const DeleteStepHook& hook) {
+         return deleteTaggedFiles(d.f.pix, deleterOf(d.f), Disposal::Delete, hook);
+     },
+     {"3:-"}, {}, Disposal::Delete},
+    {"Delete to the trash",
+     [](DeleteFixture& d, const DeleteStepHook& hook) { return deleteFirst(d, Disposal::Trash, hook); },
+     {"2:y", "3:-"}, {"1.jpg"}, Disposal::Trash},
+    {"Del Tag to the trash",
+     [](DeleteFixture& d, const DeleteStepHook& hook) {
+         return deleteTaggedFiles(d.f.pix, deleterOf(d.f), Disposal::Trash, hook);
+     },
+     {"3:-"}, {"1.jpg", "2.jpg"}, Disposal::Trash},
 };
 
 // A catalogue that will not take the change: nothing is deleted, the command
@@ -196,7 +280,7 @@ TEST(DeleteCommands, ACatalogueThatRefusesTheChangeDeletesNothing)
     struct Failure {
         const char* name;
         std::function<void(DeleteFixture&, sqlite3*&)> arrange;
-        DeleteStepHook hook;
+        std::function<void(DeleteFixture&, DeleteStep)> hook;
     };
     const Failure failures[] = {
         {"read-only", [](DeleteFixture& d, sqlite3*&) { d.f.makeReadOnly(); }, {}},
@@ -208,9 +292,16 @@ TEST(DeleteCommands, ACatalogueThatRefusesTheChangeDeletesNothing)
          {}},
         // The files are set aside when the commit fails: they come back.
         {"commit refused", [](DeleteFixture&, sqlite3*&) {},
-         [](DeleteStep step) {
+         [](DeleteFixture&, DeleteStep step) {
              if (step == DeleteStep::Renamed)
                  throw SqliteError(SQLITE_FULL, QStringLiteral("database or disk is full"));
+         }},
+        // Under the write lock the first file's row goes by another way: its
+        // file is set aside (or in the trash) when its row cannot be removed.
+        {"row gone inside the transaction", [](DeleteFixture&, sqlite3*&) {},
+         [](DeleteFixture& d, DeleteStep step) {
+             if (step == DeleteStep::JournalWritten)
+                 d.f.db.exec(QStringLiteral("DELETE FROM MyPics WHERE Ref = 1"));
          }},
     };
     for (const Failure& failure : failures) {
@@ -220,10 +311,16 @@ TEST(DeleteCommands, ACatalogueThatRefusesTheChangeDeletesNothing)
             sqlite3* other = nullptr;
             failure.arrange(d, other);
             try {
-                command.run(d, failure.hook);
+                command.run(d, [&](DeleteStep step) {
+                    if (failure.hook)
+                        failure.hook(d, step);
+                });
                 ADD_FAILURE() << "no error";
-            } catch (const SqliteError& error) {
-                EXPECT_TRUE(error.message().startsWith(QStringLiteral("Nothing was deleted: "))) << error.what();
+            } catch (const Error& error) {
+                const QString nothing = command.disposal == Disposal::Trash
+                    ? QStringLiteral("Nothing was moved to the trash: ")
+                    : QStringLiteral("Nothing was deleted: ");
+                EXPECT_TRUE(error.message().startsWith(nothing)) << error.what();
             }
             sqlite3_close(other);
             d.expectTogether({"1:y", "2:y", "3:-"});
@@ -259,7 +356,10 @@ TEST(DeleteCommands, AStopAfterAnyStepIsSettledAtTheNextStart)
                          Stop);
             Database restarted(d.f.catalogue.fileName());
             EXPECT_EQ(settlePendingDeletes(restarted), QString());
-            d.expectTogether(stop.deleted ? command.tagsAfter : QStringList{"1:y", "2:y", "3:-"});
+            if (stop.deleted)
+                d.expectTogether(command.tagsAfter, command.trashedAfter);
+            else
+                d.expectTogether({"1:y", "2:y", "3:-"});
             EXPECT_FALSE(journalExists(d.f));
         }
     }
@@ -268,47 +368,62 @@ TEST(DeleteCommands, AStopAfterAnyStepIsSettledAtTheNextStart)
 // What changed after the stop is left alone, and both names are told.
 TEST(DeleteCommands, ASettlingThatFindsAChangeLeavesBothAndNamesThem)
 {
-    const QString aside = QStringLiteral(".1.jpg.fotarium-deleting");
     const struct {
         const char* name;
-        std::function<void(DeleteFixture&)> change;
-        QStringList tagsAfter;
+        std::function<void(DeleteFixture&, const QString& aside)> change;
     } cases[] = {
         {"another file set in the file's place",
-         [](DeleteFixture& d) { d.pictures.write(QStringLiteral("1.jpg"), "new"); }, {"1:y", "2:y", "3:-"}},
+         [](DeleteFixture& d, const QString&) { d.pictures.write(QStringLiteral("1.jpg"), "new"); }},
         {"the set-aside file replaced",
-         [&](DeleteFixture& d) {
+         [](DeleteFixture& d, const QString& aside) {
              // Kept elsewhere, so that the new file cannot take its inode.
-             QFile::rename(d.pics + aside, d.pics + QStringLiteral("kept"));
-             d.pictures.write(aside, "other");
-         },
-         {"1:y", "2:y", "3:-"}},
+             QFile::rename(aside, d.pics + QStringLiteral("kept"));
+             QFile other(aside);
+             ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+         }},
         {"the record moved to another file",
-         [](DeleteFixture& d) {
+         [](DeleteFixture& d, const QString&) {
              Database db(d.f.catalogue.fileName());
              db.exec(QStringLiteral("UPDATE MyPics SET Name = 'moved.jpg' WHERE Ref = 1"));
-         },
-         {"1:y", "2:y", "3:-"}},
+         }},
     };
     struct Stop {};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        DeleteFixture d;
-        EXPECT_THROW(deleteRecordAndFile(d.f.pix, 1, d.pics + QStringLiteral("1.jpg"), deleterOf(d.f),
-                                         [](DeleteStep step) {
-                                             if (step == DeleteStep::Renamed)
-                                                 throw Stop{};
-                                         }),
-                     Stop);
-        c.change(d);
-        Database restarted(d.f.catalogue.fileName());
-        const QString message = settlePendingDeletes(restarted);
-        EXPECT_TRUE(message.contains(d.pics + QStringLiteral("1.jpg"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(d.pics + aside)) << message.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(d.pics + aside));
-        EXPECT_EQ(tags(d.f), c.tagsAfter);
-        EXPECT_EQ(settlePendingDeletes(restarted), QString()); // told once
+    for (const Disposal disposal : {Disposal::Delete, Disposal::Trash}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (disposal == Disposal::Trash ? ", to the trash" : ""));
+            DeleteFixture d;
+            const QString aside = disposal == Disposal::Trash ? d.trash.path() + QStringLiteral("files/1.jpg")
+                                                              : d.pics + QStringLiteral(".1.jpg.fotarium-deleting");
+            EXPECT_THROW(deleteFirst(d, disposal,
+                                     [](DeleteStep step) {
+                                         if (step == DeleteStep::Renamed)
+                                             throw Stop{};
+                                     }),
+                         Stop);
+            c.change(d, aside);
+            Database restarted(d.f.catalogue.fileName());
+            const QString message = settlePendingDeletes(restarted);
+            EXPECT_TRUE(message.contains(d.pics + QStringLiteral("1.jpg"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(aside)) << message.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(aside));
+            EXPECT_EQ(tags(d.f), (QStringList{"1:y", "2:y", "3:-"}));
+            EXPECT_EQ(settlePendingDeletes(restarted), QString()); // told once
+        }
     }
+
+    // A stop between the move to the trash and the note of where it went:
+    // the file is not guessed at, but named.
+    DeleteFixture d;
+    const QByteArray file = QFile::encodeName(d.pics + QStringLiteral("1.jpg"));
+    struct stat info;
+    ASSERT_EQ(::lstat(file.constData(), &info), 0);
+    DeleteJournal(d.f.catalogue.fileName()).add({{1, file, file, info.st_dev, info.st_ino, true}});
+    ASSERT_TRUE(QFile::moveToTrash(QFile::decodeName(file)));
+    Database restarted(d.f.catalogue.fileName());
+    const QString message = settlePendingDeletes(restarted);
+    EXPECT_TRUE(message.contains(QStringLiteral("may be in the trash"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(d.pics + QStringLiteral("1.jpg"))) << message.toStdString();
+    EXPECT_FALSE(journalExists(d.f));
 }
 
 // A NUL in Path or Name would cut the path short at the system call and

@@ -33,6 +33,16 @@ TEST(DeleteJournal, KeepsEveryPathByteForByte)
     left.erase(left.begin() + 5);
     left.erase(left.begin() + 1);
     EXPECT_EQ(journal.read(), left);
+
+    // A file bound for the trash learns its place there after the move.
+    const PendingDelete toTrash{9, "/pics/t.jpg", "/pics/t.jpg", 1, 2, true};
+    PendingDelete inTrash = toTrash;
+    inTrash.temporary = "/home/ann/.local/share/Trash/files/t.jpg";
+    journal.add({toTrash});
+    journal.change({toTrash}, {inTrash});
+    left.push_back(inTrash);
+    EXPECT_EQ(journal.read(), left);
+
     journal.remove(left);
     EXPECT_FALSE(QFileInfo::exists(journal.fileName()));
     EXPECT_TRUE(journal.read().empty());
@@ -48,7 +58,7 @@ TEST(DeleteJournal, PassesOverALineCutShortAndRefusesAStrangeOne)
     EXPECT_EQ(journal.read(), std::vector<PendingDelete>{entry});
 
     for (const QByteArray& strange : {QByteArray("7 /p/a.jpg\n"), QByteArray("x /p/a /p/b 1 2\n"),
-                                      QByteArray("7 p/a.jpg /p/b 1 2\n")}) {
+                                      QByteArray("7 p/a.jpg /p/b 1 2\n"), QByteArray("7 /p/a /p/b 1 2 bin\n")}) {
         dir.write(QStringLiteral("Fotarium.db-deleting"), strange);
         EXPECT_THROW(journal.read(), Error) << strange.toStdString();
     }
