@@ -74,10 +74,10 @@ Catalogue makeTree(const QString& root, int count)
 }
 
 // What the window copies out of the dataset for a search, record by record,
-// every text its own copy as the dataset hands it out.
-std::vector<RecordInput> inputsOf(const Catalogue& catalogue)
+// every text a copy of its own as the dataset hands it out.
+RecordInputs inputsOf(const Catalogue& catalogue)
 {
-    std::vector<RecordInput> records;
+    RecordInputs records;
     records.reserve(std::size_t(catalogue.records));
     qint64 ref = 0;
     for (std::size_t file = 0; file < catalogue.folder.size(); ++file) {
@@ -86,8 +86,8 @@ std::vector<RecordInput> inputsOf(const Catalogue& catalogue)
         for (int copy = 0; copy < catalogue.recordsOfFile[file]; ++copy, ++ref) {
             const QDateTime dateTime(QDate(2000 + int(ref % 20), 1 + int(ref % 12), 1 + int(ref % 28)),
                                      QTime(int(ref % 24), int(ref % 60)));
-            records.push_back({ref + 1, QString(folder.constData(), folder.size()) + name, dateTime,
-                               QString(name.constData(), name.size()), false});
+            records.add(ref + 1, QString(folder.constData(), folder.size()), QString(name.constData(), name.size()),
+                        dateTime, false);
         }
     }
     return records;

@@ -59,7 +59,7 @@ struct Search {
     FingerprintCache cache;
     WorkProgress progress;
     explicit Search(const QString& cacheFile = {}) : cache(cacheFile) {}
-    TagPlan run(std::vector<RecordInput> records) { return planSameContent(std::move(records), {reader, cache, progress}); }
+    TagPlan run(RecordInputs records) { return planSameContent(std::move(records), {reader, cache, progress}); }
 };
 
 TEST(SameContent, TagsLaterCopiesOfOtherFilesOnly)
