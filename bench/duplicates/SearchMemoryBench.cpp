@@ -1,8 +1,8 @@
 // Peak memory of "Same Content ?" and "Similar ?" over a million records:
 // a generated tree of small pictures (100,000 by default, or the count given
 // as the first argument; a tenth of them byte copies of another), each
-// catalogued by 1 to 19 records (10 on average), so that every stage of both
-// searches runs. Each search is measured from the records' inputs to its
+// catalogued by 1 to 19 records (10 on average; the second argument, when
+// given, in place of 19), so that every stage of both searches runs. Each search is measured from the records' inputs to its
 // plan, as the peak resident memory above the process's own just before, with
 // a cold and a warm fingerprint cache.
 #include "BenchTree.h"
@@ -40,7 +40,7 @@ struct Catalogue {
     int records = 0;
 };
 
-Catalogue makeTree(const QString& root, int count)
+Catalogue makeTree(const QString& root, int count, int mostRecords)
 {
     QRandomGenerator random(7);
     Catalogue catalogue;
@@ -67,7 +67,7 @@ Catalogue makeTree(const QString& root, int count)
         QFile out(catalogue.folders[file % 100] + catalogue.names.back());
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             throw std::runtime_error("cannot write the tree");
-        catalogue.recordsOfFile.push_back(1 + file % 19);
+        catalogue.recordsOfFile.push_back(1 + file % mostRecords);
         catalogue.records += catalogue.recordsOfFile.back();
     }
     return catalogue;
@@ -143,10 +143,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int mostRecords = argc > 2 ? std::atoi(argv[2]) : 19;
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fotarium-searchmemory-XXXXXX"));
     std::printf("Making %d pictures...\n", count);
     std::fflush(stdout);
-    const Catalogue catalogue = makeTree(dir.path(), count);
+    const Catalogue catalogue = makeTree(dir.path(), count, mostRecords);
     std::printf("%d records over %d files; goal: <= 100 MiB above the process's own\n", catalogue.records, count);
     runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("find '%1/Pictures' -type f -exec cat {} + > /dev/null").arg(dir.path())});
 

@@ -6,7 +6,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <bit>
 
 namespace fotarium {
 
@@ -14,33 +13,47 @@ namespace {
 
 // Records are looked up this many at a time, so that only their results are
 // held at once, never a full result for every record.
-constexpr std::size_t SurveyChunk = std::size_t(1) << 16;
+constexpr std::size_t SurveyChunk = std::size_t(1) << 14;
 
 // Numbers files by device and inode in the order they are met: a table of
-// file numbers, open addressing, at most half full.
+// file numbers, open addressing, at most half full; it grows with the files,
+// not with the records, which may name the same files many times.
 class FileNumbers {
 public:
-    FileNumbers(std::size_t most, std::vector<FileIdentity>& files)
-        : slots_(std::bit_ceil(2 * most + 1), -1), files_(files)
-    {
-    }
+    explicit FileNumbers(std::vector<FileIdentity>& files) : slots_(1024, -1), files_(files) {}
 
     int numberOf(const FileIdentity& identity)
     {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hashOf(identity) & mask;; slot = (slot + 1) & mask) {
-            int& number = slots_[slot];
-            if (number < 0) {
-                number = int(files_.size());
-                files_.push_back(identity);
-                return number;
-            }
-            if (files_[std::size_t(number)].sameFile(identity))
-                return number;
-        }
+        int& slot = slots_[slotOf(identity)];
+        if (slot >= 0)
+            return slot;
+        const int number = int(files_.size());
+        slot = number;
+        files_.push_back(identity);
+        if (2 * files_.size() > slots_.size())
+            grow();
+        return number;
     }
 
 private:
+    // The slot holding the file, or the empty slot where it goes.
+    std::size_t slotOf(const FileIdentity& identity) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hashOf(identity) & mask;; slot = (slot + 1) & mask) {
+            const int number = slots_[slot];
+            if (number < 0 || files_[std::size_t(number)].sameFile(identity))
+                return slot;
+        }
+    }
+
+    void grow()
+    {
+        slots_.assign(2 * slots_.size(), -1);
+        for (std::size_t number = 0; number < files_.size(); ++number)
+            slots_[slotOf(files_[number])] = int(number);
+    }
+
     static std::size_t hashOf(const FileIdentity& identity)
     {
         const quint64 mixed = (identity.inode ^ (identity.device << 32 | identity.device >> 32)) * 0x9E3779B97F4A7C15ull;
@@ -64,7 +77,7 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
     survey.files.reserve(count);
     QSet<QString> unreachable;
     {
-        FileNumbers numbers(count, survey.files);
+        FileNumbers numbers(survey.files);
         std::vector<std::optional<FileIdentity>> found(std::min(count, SurveyChunk));
         // Met in the order of the records, so files are numbered in the order
         // of their first records.
