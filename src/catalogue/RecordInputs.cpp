@@ -24,7 +24,42 @@ void permute(std::vector<T>& values, const std::vector<quint32>& order)
     values = std::move(sorted);
 }
 
+// The UTF-8 character starting at the byte.
+char32_t characterAt(std::string_view text, std::size_t at)
+{
+    const auto lead = uchar(text[at]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length && at + std::size_t(i) < text.size(); ++i)
+        character = (character << 6) | (uchar(text[at + std::size_t(i)]) & 0x3F);
+    return character;
+}
+
+// Where the character stands in the order of UTF-16 units.
+char32_t utf16Rank(char32_t character)
+{
+    if (character < 0xD800)
+        return character;
+    if (character >= 0x10000)
+        return 0xD800 + (character - 0x10000); // its first unit lies in 0xD800..0xDBFF
+    return character + 0x100000;             // above every pair of units
+}
+
 } // namespace
+
+bool comesBeforeAsUtf16(std::string_view a, std::string_view b)
+{
+    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (inB == b.end())
+        return false;
+    if (inA == a.end())
+        return true;
+    // Both agree up to here, so the character that differs starts at the same byte in both.
+    auto at = std::size_t(inA - a.begin());
+    while (at > 0 && (uchar(a[at]) & 0xC0) == 0x80)
+        --at;
+    return utf16Rank(characterAt(a, at)) < utf16Rank(characterAt(b, at));
+}
 
 RecordInputs::RecordInputs(const std::vector<RecordInput>& records)
 {
@@ -53,32 +88,28 @@ void RecordInputs::add(qint64 ref, const QString& path, const QString& name, con
         pathTexts_.append(path);
     }
     paths_.push_back(*known);
+    const QByteArray utf8 = name.toUtf8();
     nameStarts_.push_back(quint32(names_.size()));
-    nameSizes_.push_back(quint32(name.size()));
-    names_.insert(names_.end(), name.utf16(), name.utf16() + name.size());
+    nameSizes_.push_back(quint32(utf8.size()));
+    names_.insert(names_.end(), utf8.begin(), utf8.end());
     tagged_.push_back(tagged ? 1 : 0);
 }
 
 QString RecordInputs::file(std::size_t record) const
 {
-    const std::u16string_view name = nameOf(record);
-    const QString& path = pathTexts_[paths_[record]];
-    QString file;
-    file.reserve(path.size() + qsizetype(name.size()));
-    file.append(path).append(QStringView(name.data(), qsizetype(name.size())));
-    return file;
+    const std::string_view name = nameOf(record);
+    return pathTexts_[paths_[record]] + QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
 void RecordInputs::sortByDateTimeAndName()
 {
     std::vector<quint32> order(size());
     std::iota(order.begin(), order.end(), 0u);
-    // A missing time is the least value, so it comes first; names compare
-    // as QString compares them, by their UTF-16 units.
+    // A missing time is the least value, so it comes first.
     std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
         if (times_[a] != times_[b])
             return times_[a] < times_[b];
-        return nameOf(a) < nameOf(b);
+        return comesBeforeAsUtf16(nameOf(a), nameOf(b));
     });
     times_ = {};
     pathIndex_ = {};

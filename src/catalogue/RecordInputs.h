@@ -1,8 +1,8 @@
 // The records a search for duplicates works on, copied out of the dataset so
 // that the catalogue stays free to use while the search runs. Packed, because
 // a catalogue may hold a million records: each record's texts are an index
-// into the distinct folders and a slice of one array of names, with no object
-// on the heap of its own.
+// into the distinct folders and a slice of one array of names in UTF-8, with
+// no object on the heap of its own.
 #pragma once
 
 #include <QDateTime>
@@ -10,9 +10,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
 #include <vector>
 
 namespace fotarium {
+
+// Whether one name in UTF-8 comes before another as QString orders them, by
+// their UTF-16 units: a character beyond U+FFFF comes before one from U+E000
+// to U+FFFF, unlike in the order of their UTF-8 bytes.
+bool comesBeforeAsUtf16(std::string_view a, std::string_view b);
 
 class Dataset;
 
@@ -45,10 +51,7 @@ public:
     void sortByDateTimeAndName();
 
 private:
-    std::u16string_view nameOf(std::size_t record) const
-    {
-        return {names_.data() + nameStarts_[record], nameSizes_[record]};
-    }
+    std::string_view nameOf(std::size_t record) const { return {names_.data() + nameStarts_[record], nameSizes_[record]}; }
 
     std::vector<qint64> refs_;
     std::vector<qint64> times_; // milliseconds since the epoch; the least value for none
@@ -56,7 +59,7 @@ private:
     std::vector<quint32> nameStarts_;
     std::vector<quint32> nameSizes_;
     std::vector<char> tagged_;
-    std::vector<char16_t> names_; // every record's Name, one after the other
+    std::vector<char> names_; // every record's Name, one after the other
     QStringList pathTexts_;
     QHash<QString, quint32> pathIndex_;
 };
