@@ -2,9 +2,10 @@
 // a generated tree of small pictures (100,000 by default, or the count given
 // as the first argument; a tenth of them byte copies of another), each
 // catalogued by 1 to 19 records (10 on average; the second argument, when
-// given, in place of 19), so that every stage of both searches runs. Each search is measured from the records' inputs to its
-// plan, as the peak resident memory above the process's own just before, with
-// a cold and a warm fingerprint cache.
+// given, in place of 19), so that every stage of both searches runs. Each
+// search is measured from the records' inputs to its plan, as the peak
+// resident memory above the process's own just before, with a cold and a
+// warm fingerprint cache.
 #include "BenchTree.h"
 #include "support/JpegFixtures.h"
 #include "catalogue/ContentHash.h"
