@@ -150,26 +150,28 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const Catalogue catalogue = makeTree(dir.path(), count, mostRecords);
     std::printf("%d records over %d files; goal: <= 100 MiB above the process's own\n", catalogue.records, count);
-    runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("find '%1/Pictures' -type f -exec cat {} + > /dev/null").arg(dir.path())});
+    runCommand(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                      QStringLiteral("find '%1/Pictures' -type f -exec cat {} + > /dev/null").arg(dir.path())});
 
     const QString cacheFile = dir.path() + QStringLiteral("/cache/Fingerprints.db");
-    for (const char* cache : {"cold", "warm"}) {
-        if (QByteArray(cache) == "cold")
-            QFile::remove(cacheFile);
-        measure(qPrintable(QStringLiteral("Same Content, cache %1").arg(cache)), [&] {
-            FingerprintCache fingerprints(cacheFile);
-            WorkProgress progress;
-            return planSameContent(inputsOf(catalogue), {FileReader(), fingerprints, progress});
-        });
-    }
-    for (const char* cache : {"cold", "warm"}) {
-        if (QByteArray(cache) == "cold")
-            QFile::remove(cacheFile);
-        measure(qPrintable(QStringLiteral("Similar, cache %1").arg(cache)), [&] {
-            FingerprintCache fingerprints(cacheFile);
-            WorkProgress progress;
-            return planSimilar(inputsOf(catalogue), PictureReader(), fingerprints, progress);
-        });
+    using Search = std::function<TagPlan(RecordInputs, FingerprintCache&, WorkProgress&)>;
+    const std::pair<const char*, Search> searches[] = {
+        {"Same Content", [](RecordInputs records, FingerprintCache& cache, WorkProgress& progress) {
+             return planSameContent(std::move(records), {FileReader(), cache, progress});
+         }},
+        {"Similar", [](RecordInputs records, FingerprintCache& cache, WorkProgress& progress) {
+             return planSimilar(std::move(records), PictureReader(), cache, progress);
+         }},
+    };
+    for (const auto& [name, search] : searches) {
+        QFile::remove(cacheFile);
+        for (const char* cache : {"cold", "warm"}) {
+            measure(qPrintable(QStringLiteral("%1, cache %2").arg(QLatin1StringView(name), QLatin1StringView(cache))), [&] {
+                FingerprintCache fingerprints(cacheFile);
+                WorkProgress progress;
+                return search(inputsOf(catalogue), fingerprints, progress);
+            });
+        }
     }
     return 0;
 }
