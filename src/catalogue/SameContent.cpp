@@ -13,6 +13,24 @@ namespace fotarium {
 
 namespace {
 
+// Runs side by side, without a list of their own each: run r is
+// members[starts[r]] up to members[starts[r + 1]].
+struct Runs {
+    std::vector<int> members;
+    std::vector<std::size_t> starts{0};
+
+    std::size_t count() const { return starts.size() - 1; }
+    std::span<const int> run(std::size_t index) const
+    {
+        return std::span<const int>(members).subspan(starts[index], starts[index + 1] - starts[index]);
+    }
+    void add(std::span<const int> run)
+    {
+        members.insert(members.end(), run.begin(), run.end());
+        starts.push_back(members.size());
+    }
+};
+
 // What is known of a candidate's content.
 enum Known : quint8 { HeadTailKnown = 1, ContentKnown = 2, Learnt = 4 };
 
@@ -54,28 +72,20 @@ struct ContentSearch : SearchState {
 
     // Runs of candidates that agree on key, of two or more, failed ones left out.
     template <typename Key>
-    std::vector<std::vector<int>> runsOfEqual(std::vector<int> list, const Key& key) const
+    Runs runsOfEqual(std::vector<int> list, const Key& key) const
     {
         std::erase_if(list, [&](int candidate) { return failedAt(candidate); });
         std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return key(a) < key(b); });
-        std::vector<std::vector<int>> runs;
+        Runs runs;
         for (std::size_t start = 0; start < list.size();) {
             std::size_t end = start + 1;
             while (end < list.size() && key(list[end]) == key(list[start]))
                 ++end;
             if (end - start > 1)
-                runs.emplace_back(list.begin() + qsizetype(start), list.begin() + qsizetype(end));
+                runs.add(std::span<const int>(list).subspan(start, end - start));
             start = end;
         }
         return runs;
-    }
-
-    static std::vector<int> joined(const std::vector<std::vector<int>>& runs)
-    {
-        std::vector<int> all;
-        for (const std::vector<int>& run : runs)
-            all.insert(all.end(), run.begin(), run.end());
-        return all;
     }
 
     std::tuple<qint64, quint64, quint64> headKey(int candidate) const
@@ -126,7 +136,7 @@ struct ContentSearch : SearchState {
                          });
     }
 
-    std::vector<std::vector<int>> groupsOfSameHash()
+    Runs groupsOfSameHash()
     {
         findCandidates();
         std::vector<int> all(candidates.size());
@@ -147,7 +157,7 @@ struct ContentSearch : SearchState {
         if (cancelled())
             return {};
         const auto headRuns = runsOfEqual(all, [&](int candidate) { return headKey(candidate); });
-        readWhereNeeded(joined(headRuns), ContentKnown, [&](int fd, int candidate) {
+        readWhereNeeded(headRuns.members, ContentKnown, [&](int fd, int candidate) {
             const std::optional<Hash128> hash = contentHash(fd, identityOf(candidate).size);
             if (!hash)
                 return false;
@@ -157,13 +167,16 @@ struct ContentSearch : SearchState {
         });
         if (cancelled())
             return {};
-        auto groups = runsOfEqual(joined(headRuns), [&](int candidate) { return contentKey(candidate); });
-        for (std::vector<int>& group : groups) {
-            for (int& member : group)
-                member = candidates[std::size_t(member)];
-        }
+        Runs runs = runsOfEqual(headRuns.members, [&](int candidate) { return contentKey(candidate); });
+        for (int& member : runs.members)
+            member = candidates[std::size_t(member)];
         // In the order of their first records, as the user reads the list.
-        std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
+        std::vector<std::size_t> order(runs.count());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return runs.run(a).front() < runs.run(b).front(); });
+        Runs groups;
+        for (std::size_t run : order)
+            groups.add(runs.run(run));
         return groups;
     }
 
@@ -211,12 +224,13 @@ struct ContentSearch : SearchState {
         });
     }
 
-    void planTags(const std::vector<std::vector<int>>& groups)
+    void planTags(const Runs& groups)
     {
         std::vector<PlannedGroup> planned;
         std::vector<Comparison> comparisons;
         std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per planned group
-        for (const std::vector<int>& files : groups) {
+        for (std::size_t group = 0; group < groups.count(); ++group) {
+            const std::span<const int> files = groups.run(group);
             ++plan.groupsFound;
             std::vector<int> records;
             for (int file : files) {
@@ -261,7 +275,7 @@ TagPlan planSameContent(RecordInputs records, const SearchTools& tools)
 {
     ContentSearch search(beginSearch(std::move(records), tools.progress.cancelled), tools);
     if (!search.cancelled()) {
-        std::vector<std::vector<int>> groups = search.groupsOfSameHash();
+        const Runs groups = search.groupsOfSameHash();
         search.saveLearnt();
         search.planTags(groups);
     }
