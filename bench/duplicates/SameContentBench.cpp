@@ -145,11 +145,12 @@ int main(int argc, char** argv)
     clearRefs.close();
     const long memoryBefore = peakKilobytes();
     const FileReader reader;
+    const RecordInputs inputs(tree.records);
     int tagged = 0;
     auto search = [&] {
         FingerprintCache cache(cacheFile);
         WorkProgress progress;
-        tagged = planSameContent(tree.records, {reader, cache, progress}).plannedTags();
+        tagged = planSameContent(inputs, {reader, cache, progress}).plannedTags();
     };
     const double cold = fastest(3, search, [&] { QFile::remove(cacheFile); });
     std::printf("tagged %d of %d files (copies made: %d)\n", tagged, count, int(tree.copyPairs.size() / 2));

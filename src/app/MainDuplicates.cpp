@@ -56,12 +56,12 @@ void TMainForm::startDuplicateSearch(DuplicateSearch kind)
     // Every record, as "Same ? " lists them; the search works on a copy of
     // what it needs, so the catalogue stays free to use meanwhile.
     openList(Pix(), ListQuery::ForTagging);
-    std::vector<RecordInput> records = recordInputs(Pix());
-    searchRunner_->start([kind, records = std::move(records)](WorkProgress& progress) {
+    // The search runs once: it takes the records over rather than copying them.
+    searchRunner_->start([kind, records = recordInputs(Pix())](WorkProgress& progress) mutable {
         FingerprintCache cache(FingerprintCache::defaultFileName());
         if (kind == DuplicateSearch::Similar)
-            return planSimilar(records, PictureReader(), cache, progress);
-        return planSameContent(records, {FileReader(), cache, progress});
+            return planSimilar(std::move(records), PictureReader(), cache, progress);
+        return planSameContent(std::move(records), {FileReader(), cache, progress});
     });
     SameContent1->setEnabled(false);
     Similar1->setEnabled(false);

@@ -1,87 +1,131 @@
 #include "catalogue/FileSurvey.h"
 
+#include "catalogue/FingerprintCache.h"
 #include "core/ParallelWork.h"
 
 #include <QSet>
 
 #include <algorithm>
-#include <tuple>
 
 namespace fotarium {
 
-FileSurvey surveyFiles(std::vector<RecordInput> records, const std::atomic<bool>& cancelled)
+namespace {
+
+// Records are looked up this many at a time, so that only their results are
+// held at once, never a full result for every record.
+constexpr std::size_t SurveyChunk = std::size_t(1) << 14;
+
+// Numbers files by device and inode in the order they are met: a table of
+// file numbers, open addressing, at most half full; it grows with the files,
+// not with the records, which may name the same files many times.
+class FileNumbers {
+public:
+    explicit FileNumbers(std::vector<FileIdentity>& files) : slots_(1024, -1), files_(files) {}
+
+    int numberOf(const FileIdentity& identity)
+    {
+        int& slot = slots_[slotOf(identity)];
+        if (slot >= 0)
+            return slot;
+        const int number = int(files_.size());
+        slot = number;
+        files_.push_back(identity);
+        if (2 * files_.size() > slots_.size())
+            grow();
+        return number;
+    }
+
+private:
+    // The slot holding the file, or the empty slot where it goes.
+    std::size_t slotOf(const FileIdentity& identity) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hashOf(identity) & mask;; slot = (slot + 1) & mask) {
+            const int number = slots_[slot];
+            if (number < 0 || files_[std::size_t(number)].sameFile(identity))
+                return slot;
+        }
+    }
+
+    void grow()
+    {
+        slots_.assign(2 * slots_.size(), -1);
+        for (std::size_t number = 0; number < files_.size(); ++number)
+            slots_[slotOf(files_[number])] = int(number);
+    }
+
+    static std::size_t hashOf(const FileIdentity& identity)
+    {
+        const quint64 mixed = (identity.inode ^ (identity.device << 32 | identity.device >> 32)) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(mixed >> 20);
+    }
+
+    std::vector<int> slots_;
+    std::vector<FileIdentity>& files_;
+};
+
+} // namespace
+
+FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
 {
     FileSurvey survey;
-    sortByDateTimeAndName(records);
+    records.sortByDateTimeAndName();
     survey.records = std::move(records);
     const std::size_t count = survey.records.size();
-    std::vector<std::optional<FileIdentity>> identities(count);
-    forEachInParallel(qint64(count), cancelled, [&](qint64 index) {
-        identities[std::size_t(index)] = identifyFile(survey.records[std::size_t(index)].file);
-    });
-
     survey.fileOfRecord.assign(count, -1);
+    // As many as the records at most; the pages never reached cost nothing.
+    survey.files.reserve(count);
     QSet<QString> unreachable;
-    // The reachable records sorted by device and inode (and by their order
-    // among equals): each run names one file, whose first record is its run's
-    // first. Sorting takes less memory than a map of a million files.
-    std::vector<int> byFile;
-    byFile.reserve(count);
+    {
+        FileNumbers numbers(survey.files);
+        std::vector<std::optional<FileIdentity>> found(std::min(count, SurveyChunk));
+        // Met in the order of the records, so files are numbered in the order
+        // of their first records.
+        for (std::size_t first = 0; first < count && !cancelled; first += SurveyChunk) {
+            const std::size_t chunk = std::min(SurveyChunk, count - first);
+            forEachInParallel(qint64(chunk), cancelled, [&](qint64 index) {
+                found[std::size_t(index)] = identifyFile(survey.records.file(first + std::size_t(index)));
+            });
+            if (cancelled)
+                break;
+            for (std::size_t index = 0; index < chunk; ++index) {
+                if (found[index])
+                    survey.fileOfRecord[first + index] = numbers.numberOf(*found[index]);
+                else
+                    unreachable.insert(survey.records.file(first + index));
+            }
+        }
+    }
+    const std::size_t files = survey.files.size();
+    survey.recordStart.assign(files + 1, 0);
+    for (int file : survey.fileOfRecord) {
+        if (file >= 0)
+            ++survey.recordStart[std::size_t(file) + 1];
+    }
+    for (std::size_t file = 0; file < files; ++file) {
+        const int ofFile = survey.recordStart[file + 1];
+        if (ofFile > 1)
+            survey.sharedFileRecords += ofFile;
+        survey.recordStart[file + 1] += survey.recordStart[file];
+    }
+    survey.recordsByFile.resize(std::size_t(survey.recordStart[files]));
+    std::vector<int> next(survey.recordStart.begin(), survey.recordStart.end() - 1);
     for (std::size_t record = 0; record < count; ++record) {
-        if (identities[record])
-            byFile.push_back(int(record));
-        else
-            unreachable.insert(survey.records[record].file);
-    }
-    auto key = [&](int record) {
-        const FileIdentity& identity = *identities[std::size_t(record)];
-        return std::tuple(identity.device, identity.inode, record);
-    };
-    std::sort(byFile.begin(), byFile.end(), [&](int a, int b) { return key(a) < key(b); });
-    std::vector<int> firstOfRun;
-    for (std::size_t i = 0; i < byFile.size(); ++i) {
-        if (i == 0 || !identities[std::size_t(byFile[i])]->sameFile(*identities[std::size_t(byFile[i - 1])]))
-            firstOfRun.push_back(byFile[i]);
-        survey.fileOfRecord[std::size_t(byFile[i])] = int(firstOfRun.size()) - 1; // the run's number, for now
-    }
-    // Files in the order of their first records.
-    std::vector<int> fileOfRun(firstOfRun.size());
-    for (std::size_t record = 0, file = 0; record < count; ++record) {
-        const int run = survey.fileOfRecord[record];
-        if (run >= 0 && firstOfRun[std::size_t(run)] == int(record))
-            fileOfRun[std::size_t(run)] = int(file++);
-    }
-    survey.files.reserve(firstOfRun.size());
-    for (std::size_t record = 0; record < count; ++record) {
-        const int run = survey.fileOfRecord[record];
-        if (run < 0)
-            continue;
-        const int file = fileOfRun[std::size_t(run)];
-        if (file == int(survey.files.size()))
-            survey.files.push_back({*identities[record], survey.records[record].file, {}});
-        survey.files[std::size_t(file)].records.push_back(int(record));
-        survey.fileOfRecord[record] = file;
-    }
-    for (const SurveyedFile& file : survey.files) {
-        if (file.shared())
-            survey.sharedFileRecords += int(file.records.size());
+        const int file = survey.fileOfRecord[record];
+        if (file >= 0)
+            survey.recordsByFile[std::size_t(next[std::size_t(file)]++)] = int(record);
     }
     survey.unreadableFiles = int(unreachable.size());
     return survey;
 }
 
-} // namespace fotarium
-
-namespace fotarium {
-
 std::vector<int> taggableRecords(const FileSurvey& survey, int file)
 {
-    const SurveyedFile& surveyed = survey.files[std::size_t(file)];
-    if (surveyed.shared())
+    if (survey.shared(file))
         return {};
     std::vector<int> records;
-    for (int record : surveyed.records) {
-        if (!survey.records[std::size_t(record)].tagged)
+    for (int record : survey.recordsOf(file)) {
+        if (!survey.records.tagged(std::size_t(record)))
             records.push_back(record);
     }
     return records;
@@ -90,27 +134,19 @@ std::vector<int> taggableRecords(const FileSurvey& survey, int file)
 PlannedRecord plannedRecord(const FileSurvey& survey, int record)
 {
     const int file = survey.fileOfRecord[std::size_t(record)];
-    return {survey.records[std::size_t(record)].ref, survey.files[std::size_t(file)].identity};
+    return {survey.records.ref(std::size_t(record)), survey.files[std::size_t(file)]};
 }
 
-SearchState beginSearch(std::vector<RecordInput> records, FingerprintCache& cache,
-                        const std::atomic<bool>& cancelled)
+SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled)
 {
-    SearchState state{surveyFiles(std::move(records), cancelled), {}, {}, {}};
+    SearchState state{surveyFiles(std::move(records), cancelled), {}, {}};
     state.plan.sharedFileRecords = state.survey.sharedFileRecords;
     state.failed.assign(state.survey.files.size(), 0);
-    state.facts.reserve(state.survey.files.size());
-    for (const SurveyedFile& file : state.survey.files) {
-        const FileFacts* cached = cache.find(file.identity);
-        state.facts.push_back(cached ? *cached : FileFacts{file.identity, {}, {}, {}, false});
-    }
-    cache.forgetLoaded();
     return state;
 }
 
-TagPlan finishSearch(SearchState& state, FingerprintCache& cache, const std::atomic<bool>& cancelled)
+TagPlan finishSearch(SearchState& state, const FingerprintCache& cache, const std::atomic<bool>& cancelled)
 {
-    cache.save();
     state.plan.cacheProblem = cache.problem();
     state.plan.unreadableFiles = state.survey.unreadableFiles
                                + int(std::count(state.failed.begin(), state.failed.end(), 1));

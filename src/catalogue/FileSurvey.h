@@ -5,36 +5,38 @@
 #pragma once
 
 #include "catalogue/FileIdentity.h"
-#include "catalogue/FingerprintCache.h"
 #include "catalogue/TagPlan.h"
 
 #include <atomic>
+#include <span>
 #include <vector>
 
 namespace fotarium {
 
-struct SurveyedFile {
-    FileIdentity identity;
-    QString path;
-    std::vector<int> records; // indices into FileSurvey::records, in their order
-    bool shared() const { return records.size() > 1; }
-};
-
 struct FileSurvey {
-    std::vector<RecordInput> records; // in "DateTime, Name" order
-    std::vector<int> fileOfRecord;    // index into files, -1 when the file cannot be reached
-    std::vector<SurveyedFile> files;  // in the order of their first record
+    RecordInputs records;            // in "DateTime, Name" order
+    std::vector<int> fileOfRecord;   // index into files, -1 when the file cannot be reached
+    std::vector<FileIdentity> files; // in the order of their first records
+    // The records of each file side by side, in their order: file f's are
+    // recordsByFile[recordStart[f]] up to recordStart[f + 1].
+    std::vector<int> recordStart;
+    std::vector<int> recordsByFile;
     int sharedFileRecords = 0;
-    int unreadableFiles = 0;          // distinct names of files that cannot be reached
+    int unreadableFiles = 0;         // distinct names of files that cannot be reached
+
+    std::span<const int> recordsOf(int file) const
+    {
+        return {recordsByFile.data() + recordStart[std::size_t(file)],
+                std::size_t(recordStart[std::size_t(file) + 1] - recordStart[std::size_t(file)])};
+    }
+    bool shared(int file) const { return recordsOf(file).size() > 1; }
+    // Where the file is read: the file its first record names.
+    QString path(int file) const { return records.file(std::size_t(recordsOf(file).front())); }
 };
 
 // Looks up every record's file (on the worker threads); stops early, with a
 // partial survey, when cancelled is set.
-FileSurvey surveyFiles(std::vector<RecordInput> records, const std::atomic<bool>& cancelled);
-
-} // namespace fotarium
-
-namespace fotarium {
+FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled);
 
 // The records of a file that a search may tag: none when the file is named
 // by more than one record (deleting one would take the other's file), and
@@ -45,19 +47,17 @@ PlannedRecord plannedRecord(const FileSurvey& survey, int record);
 
 class FingerprintCache;
 
-// What a search holds while it runs: the survey, what is known of each
-// surveyed file (from the cache, or read), which files failed, and its plan.
+// What every search holds while it runs: the survey, which files failed, and
+// its plan. What is known of each file is the search's own.
 struct SearchState {
     FileSurvey survey;
-    std::vector<FileFacts> facts;
     std::vector<char> failed;
     TagPlan plan;
 };
 
-// Surveys the records' files and takes what the cache knows of them.
-SearchState beginSearch(std::vector<RecordInput> records, FingerprintCache& cache,
-                        const std::atomic<bool>& cancelled);
-// Saves the cache, counts the unreadable files, and empties a cancelled plan.
-TagPlan finishSearch(SearchState& state, FingerprintCache& cache, const std::atomic<bool>& cancelled);
+SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled);
+// Counts the unreadable files, says why the cache was not used, and empties
+// a cancelled plan.
+TagPlan finishSearch(SearchState& state, const FingerprintCache& cache, const std::atomic<bool>& cancelled);
 
 } // namespace fotarium

@@ -7,22 +7,60 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <numeric>
+#include <span>
+#include <vector>
 
 namespace fotarium {
 
 namespace {
 
 // Raised when the layout of the cache file changes; an older file is emptied.
-constexpr int CacheVersion = 1;
+constexpr int CacheVersion = 2;
 
+// Without a rowid, the rows lie in the order of their keys: read in that
+// order, they meet the files being looked up sorted the same way.
 const QString CreateTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS files (device INTEGER NOT NULL, inode INTEGER NOT NULL,"
     " size INTEGER NOT NULL, modified INTEGER NOT NULL, changed INTEGER NOT NULL,"
     " headLow INTEGER, headHigh INTEGER, contentLow INTEGER, contentHigh INTEGER,"
     " fingerprint INTEGER, width INTEGER, height INTEGER, unreadable INTEGER NOT NULL DEFAULT 0,"
-    " PRIMARY KEY (device, inode))");
+    " PRIMARY KEY (device, inode)) WITHOUT ROWID");
+
+struct Column {
+    const char* name;
+    const char* empty; // its value when nothing is known
+};
+
+const Column ContentColumns[] = {{"headLow", "NULL"}, {"headHigh", "NULL"}, {"contentLow", "NULL"}, {"contentHigh", "NULL"}};
+const Column PictureColumns[] = {{"fingerprint", "NULL"}, {"width", "NULL"}, {"height", "NULL"}, {"unreadable", "0"}};
+
+// Writes a row's identity and the columns of one kind; the other kind's
+// columns keep their values while the file is as it was, and are emptied
+// when it changed. (Column names in the update stand for the row's old values.)
+QString upsert(std::span<const Column> own, std::span<const Column> other)
+{
+    QStringList names;
+    QStringList updates{QStringLiteral("size = excluded.size"), QStringLiteral("modified = excluded.modified"),
+                        QStringLiteral("changed = excluded.changed")};
+    for (const Column& column : own) {
+        names << QString::fromLatin1(column.name);
+        updates << QStringLiteral("%1 = excluded.%1").arg(QString::fromLatin1(column.name));
+    }
+    for (const Column& column : other)
+        updates << QStringLiteral("%1 = CASE WHEN size = excluded.size AND modified = excluded.modified"
+                                  " AND changed = excluded.changed THEN %1 ELSE %2 END")
+                       .arg(QString::fromLatin1(column.name), QString::fromLatin1(column.empty));
+    return QStringLiteral("INSERT INTO files (device, inode, size, modified, changed, %1) VALUES (?,?,?,?,?,%2)"
+                          " ON CONFLICT (device, inode) DO UPDATE SET %3")
+        .arg(names.join(QStringLiteral(", ")), QStringLiteral("?,").repeated(qsizetype(own.size()) - 1) + u'?',
+             updates.join(QStringLiteral(", ")));
+}
 
 void exec(sqlite3* db, const QString& sql)
 {
@@ -64,7 +102,7 @@ FingerprintCache::FingerprintCache(const QString& fileName) : fileName_(fileName
     }
     sqlite3_busy_timeout(db_, 2000);
     try {
-        load();
+        prepare();
     } catch (const Error& error) {
         giveUp(error.message());
     }
@@ -91,7 +129,7 @@ void FingerprintCache::giveUp(const QString& reason)
     db_ = nullptr;
 }
 
-void FingerprintCache::load()
+void FingerprintCache::prepare()
 {
     Statement version(db_, QStringLiteral("PRAGMA user_version"));
     const int found = version.step() ? int(version.int64At(0)) : 0;
@@ -101,68 +139,77 @@ void FingerprintCache::load()
         exec(db_, CreateTable);
         exec(db_, QStringLiteral("PRAGMA user_version = %1").arg(CacheVersion));
     }
-    Statement rows(db_, QStringLiteral("SELECT device, inode, size, modified, changed, headLow, headHigh,"
-                                       " contentLow, contentHigh, fingerprint, width, height, unreadable FROM files"));
-    while (rows.step()) {
-        FileFacts facts;
-        facts.identity = {quint64(rows.int64At(0)), quint64(rows.int64At(1)), rows.int64At(2), rows.int64At(3),
-                          rows.int64At(4)};
-        facts.headTail = hashAt(rows, 5);
-        facts.content = hashAt(rows, 7);
-        if (!rows.isNull(9))
-            facts.picture = PictureFacts{quint64(rows.int64At(9)), int(rows.int64At(10)), int(rows.int64At(11))};
-        facts.unreadablePicture = rows.int64At(12) != 0;
-        facts_[{facts.identity.device, facts.identity.inode}] = facts;
-    }
 }
 
-const FileFacts* FingerprintCache::find(const FileIdentity& identity) const
+void FingerprintCache::find(std::size_t count, const IdentityAt& identityAt,
+                            const std::function<void(std::size_t index, const FileFacts& facts)>& found)
 {
-    const auto found = facts_.find({identity.device, identity.inode});
-    return found != facts_.end() && found->second.identity == identity ? &found->second : nullptr;
-}
-
-void FingerprintCache::remember(const FileFacts& facts)
-{
-    const FileKey key{facts.identity.device, facts.identity.inode};
-    facts_[key] = facts;
-    changed_.insert(key);
-}
-
-void FingerprintCache::forgetLoaded()
-{
-    std::erase_if(facts_, [&](const auto& entry) { return !changed_.contains(entry.first); });
-    facts_.rehash(0);
-}
-
-void FingerprintCache::save()
-{
-    if (!db_ || changed_.empty()) {
-        changed_.clear();
+    if (!db_ || count == 0)
         return;
+    // In the order of the rows: by device and inode, as SQLite's signed integers.
+    auto key = [&](std::size_t index) {
+        const FileIdentity& identity = identityAt(index);
+        return std::pair(qint64(identity.device), qint64(identity.inode));
+    };
+    std::vector<quint32> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return key(a) < key(b); });
+    try {
+        Statement rows(db_, QStringLiteral("SELECT device, inode, size, modified, changed, headLow, headHigh,"
+                                           " contentLow, contentHigh, fingerprint, width, height, unreadable"
+                                           " FROM files ORDER BY device, inode"));
+        std::size_t next = 0;
+        while (next < count && rows.step()) {
+            const std::pair row(rows.int64At(0), rows.int64At(1));
+            while (next < count && key(order[next]) < row)
+                ++next;
+            if (next == count || key(order[next]) != row)
+                continue;
+            FileFacts facts;
+            facts.identity = {quint64(row.first), quint64(row.second), rows.int64At(2), rows.int64At(3), rows.int64At(4)};
+            if (!(facts.identity == identityAt(order[next])))
+                continue;
+            facts.headTail = hashAt(rows, 5);
+            facts.content = hashAt(rows, 7);
+            if (!rows.isNull(9))
+                facts.picture = PictureFacts{quint64(rows.int64At(9)), int(rows.int64At(10)), int(rows.int64At(11))};
+            facts.unreadablePicture = rows.int64At(12) != 0;
+            found(order[next], facts);
+        }
+    } catch (const Error& error) {
+        giveUp(error.message());
     }
+}
+
+void FingerprintCache::save(FactKind kind, std::size_t count, const std::function<FileFacts(std::size_t index)>& factsAt)
+{
+    if (!db_ || count == 0)
+        return;
+    const bool content = kind == FactKind::Content;
     try {
         exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
-        Statement insert(db_, QStringLiteral("INSERT OR REPLACE INTO files VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (const FileKey& key : changed_) {
-            const FileFacts& facts = facts_.at(key);
+        Statement insert(db_, content ? upsert(ContentColumns, PictureColumns) : upsert(PictureColumns, ContentColumns));
+        for (std::size_t index = 0; index < count; ++index) {
+            const FileFacts facts = factsAt(index);
             insert.bind(1, qint64(facts.identity.device));
             insert.bind(2, qint64(facts.identity.inode));
             insert.bind(3, facts.identity.size);
             insert.bind(4, facts.identity.modifiedNs);
             insert.bind(5, facts.identity.changedNs);
-            bindHash(insert, 6, facts.headTail);
-            bindHash(insert, 8, facts.content);
-            if (facts.picture) {
-                insert.bind(10, qint64(facts.picture->fingerprint));
-                insert.bind(11, qint64(facts.picture->width));
-                insert.bind(12, qint64(facts.picture->height));
+            if (content) {
+                bindHash(insert, 6, facts.headTail);
+                bindHash(insert, 8, facts.content);
+            } else if (facts.picture) {
+                insert.bind(6, qint64(facts.picture->fingerprint));
+                insert.bind(7, qint64(facts.picture->width));
+                insert.bind(8, qint64(facts.picture->height));
             } else {
-                insert.bindNull(10);
-                insert.bindNull(11);
-                insert.bindNull(12);
+                insert.bindNull(6);
+                insert.bindNull(7);
+                insert.bindNull(8);
             }
-            insert.bind(13, qint64(facts.unreadablePicture));
+            if (!content)
+                insert.bind(9, qint64(facts.unreadablePicture));
             insert.run();
         }
         exec(db_, QStringLiteral("COMMIT"));
@@ -170,7 +217,6 @@ void FingerprintCache::save()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         giveUp(error.message());
     }
-    changed_.clear();
 }
 
 } // namespace fotarium

@@ -4,7 +4,8 @@
 // A fact counts only for the file exactly as it was: same device, inode,
 // length, modification and change times. Losing the file loses nothing, and a
 // cache that cannot be read or written never fails the work: it goes on
-// without it and says why once.
+// without it and says why once. Nothing of the file is held in memory: it is
+// read in one pass in the order of its keys, and written in one transaction.
 #pragma once
 
 #include "catalogue/ContentHash.h"
@@ -12,10 +13,8 @@
 
 #include <QString>
 
-#include <memory>
+#include <functional>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 struct sqlite3;
 
@@ -27,6 +26,7 @@ struct PictureFacts {
     int height = 0;
 };
 
+// One file's row of the cache.
 struct FileFacts {
     FileIdentity identity;
     std::optional<Hash128> headTail;
@@ -35,10 +35,14 @@ struct FileFacts {
     bool unreadablePicture = false; // decoding failed: not tried again until the file changes
 };
 
+// What each search learns: "Same Content ?" the hashes, "Similar ?" the
+// picture's facts.
+enum class FactKind { Content, Picture };
+
 class FingerprintCache {
 public:
-    // Reads the whole cache file into memory, making it (and its folder) when
-    // it is missing. With an empty name the cache works in memory only.
+    // Opens the cache file, making it (and its folder) when it is missing.
+    // With an empty name the cache works in memory only.
     explicit FingerprintCache(const QString& fileName);
     ~FingerprintCache();
     FingerprintCache(const FingerprintCache&) = delete;
@@ -47,38 +51,26 @@ public:
     // $XDG_CACHE_HOME/Fotarium/Fingerprints.db (~/.cache when unset).
     static QString defaultFileName();
 
-    // The facts of this file as it is now, or null when none are known.
-    // Safe from many threads while nothing is remembered.
-    const FileFacts* find(const FileIdentity& identity) const;
-    // Keeps new facts, replacing what was known of the file; written by
-    // save(). The facts remembered must be complete: a row is written whole.
-    void remember(const FileFacts& facts);
-    // Drops what was read from the file, once a search has taken what it
-    // needs: a million files' facts need not be held twice.
-    void forgetLoaded();
-    // Writes what was remembered since the last save in one transaction.
-    void save();
+    using IdentityAt = std::function<const FileIdentity&(std::size_t index)>;
+    // Calls found(index, facts) for each of the count files whose facts are
+    // known for the file exactly as it is now.
+    void find(std::size_t count, const IdentityAt& identityAt,
+              const std::function<void(std::size_t index, const FileFacts& facts)>& found);
+    // Writes the facts of one kind of count files in one transaction. What
+    // the other kind knows of a file stays while the file is as it was, and
+    // goes when it changed.
+    void save(FactKind kind, std::size_t count, const std::function<FileFacts(std::size_t index)>& factsAt);
 
     // Why the cache could not be used this run; empty when it could.
     const QString& problem() const { return problem_; }
 
 private:
-    struct FileKey {
-        quint64 device;
-        quint64 inode;
-        friend bool operator==(const FileKey&, const FileKey&) = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const FileKey& key) const { return std::hash<quint64>()(key.inode * 0x9E3779B97F4A7C15ull ^ key.device); }
-    };
-    void load();
+    void prepare();
     void giveUp(const QString& reason);
 
     QString fileName_;
     sqlite3* db_ = nullptr;
     QString problem_;
-    std::unordered_map<FileKey, FileFacts, KeyHash> facts_;
-    std::unordered_set<FileKey, KeyHash> changed_;
 };
 
 } // namespace fotarium

@@ -7,112 +7,200 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 namespace fotarium {
 
 namespace {
 
+// Runs side by side, without a list of their own each: run r is
+// members[starts[r]] up to members[starts[r + 1]].
+struct Runs {
+    std::vector<int> members;
+    std::vector<std::size_t> starts{0};
+
+    std::size_t count() const { return starts.size() - 1; }
+    std::span<const int> run(std::size_t index) const
+    {
+        return std::span<const int>(members).subspan(starts[index], starts[index + 1] - starts[index]);
+    }
+    void add(std::span<const int> run)
+    {
+        members.insert(members.end(), run.begin(), run.end());
+        starts.push_back(members.size());
+    }
+};
+
+// What is known of a candidate's content.
+enum Known : quint8 { HeadTailKnown = 1, ContentKnown = 2, Learnt = 4 };
+
 struct ContentSearch : SearchState {
     const SearchTools& tools;
+    // Only the files that share their length with another are candidates;
+    // what is known of them is kept by their place in this list.
+    std::vector<int> candidates;
+    std::vector<Hash128> headTails;
+    std::vector<Hash128> contents;
+    std::vector<quint8> known;
 
     ContentSearch(SearchState state, const SearchTools& searchTools) : SearchState(std::move(state)), tools(searchTools) {}
 
     bool cancelled() const { return tools.progress.cancelled.load(); }
+    const FileIdentity& identityOf(int candidate) const { return survey.files[std::size_t(candidates[std::size_t(candidate)])]; }
+    bool failedAt(int candidate) const { return failed[std::size_t(candidates[std::size_t(candidate)])] != 0; }
 
-    // Reads, on the workers, every file of the list whose facts lack what
+    // Reads, on the workers, every candidate of the list that lacks what
     // `has` asks for; a file that changed since the survey counts as failed.
-    void readWhereNeeded(const std::vector<int>& files, const std::function<bool(const FileFacts&)>& has,
-                         const std::function<bool(int fd, FileFacts&)>& read)
+    void readWhereNeeded(const std::vector<int>& list, quint8 has, const std::function<bool(int fd, int candidate)>& read)
     {
         std::vector<int> toRead;
-        for (int file : files) {
-            if (!has(facts[std::size_t(file)]))
-                toRead.push_back(file);
+        for (int candidate : list) {
+            if (!(known[std::size_t(candidate)] & has))
+                toRead.push_back(candidate);
         }
         tools.progress.total += qint64(toRead.size());
         forEachInParallel(qint64(toRead.size()), tools.progress.cancelled, [&](qint64 index) {
-            const int file = toRead[std::size_t(index)];
-            FileFacts& fileFacts = facts[std::size_t(file)];
-            const OpenFile open(tools.reader, survey.files[std::size_t(file)].path);
+            const int candidate = toRead[std::size_t(index)];
+            const int file = candidates[std::size_t(candidate)];
+            const OpenFile open(tools.reader, survey.path(file));
             const std::optional<FileIdentity> now = open.isOpen() ? identifyOpenFile(open.fd()) : std::nullopt;
-            if (!now || !(*now == fileFacts.identity) || !read(open.fd(), fileFacts))
+            if (!now || !(*now == identityOf(candidate)) || !read(open.fd(), candidate))
                 failed[std::size_t(file)] = 1;
             ++tools.progress.done;
         });
-        for (int file : toRead) {
-            if (!failed[std::size_t(file)] && has(facts[std::size_t(file)]))
-                tools.cache.remember(facts[std::size_t(file)]);
-        }
     }
 
-    // Runs of files that agree on key, of two files or more, failed files left out.
+    // Runs of candidates that agree on key, of two or more, failed ones left out.
     template <typename Key>
-    std::vector<std::vector<int>> runsOfEqual(std::vector<int> files, const Key& key) const
+    Runs runsOfEqual(std::vector<int> list, const Key& key) const
     {
-        std::erase_if(files, [&](int file) { return failed[std::size_t(file)] != 0; });
-        std::stable_sort(files.begin(), files.end(), [&](int a, int b) { return key(a) < key(b); });
-        std::vector<std::vector<int>> runs;
-        for (std::size_t start = 0; start < files.size();) {
+        std::erase_if(list, [&](int candidate) { return failedAt(candidate); });
+        std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return key(a) < key(b); });
+        Runs runs;
+        for (std::size_t start = 0; start < list.size();) {
             std::size_t end = start + 1;
-            while (end < files.size() && key(files[end]) == key(files[start]))
+            while (end < list.size() && key(list[end]) == key(list[start]))
                 ++end;
             if (end - start > 1)
-                runs.emplace_back(files.begin() + qsizetype(start), files.begin() + qsizetype(end));
+                runs.add(std::span<const int>(list).subspan(start, end - start));
             start = end;
         }
         return runs;
     }
 
-    static std::vector<int> joined(const std::vector<std::vector<int>>& runs)
+    std::tuple<qint64, quint64, quint64> headKey(int candidate) const
     {
-        std::vector<int> all;
-        for (const std::vector<int>& run : runs)
-            all.insert(all.end(), run.begin(), run.end());
-        return all;
+        const Hash128& hash = headTails[std::size_t(candidate)];
+        return {identityOf(candidate).size, hash.high, hash.low};
     }
 
-    std::tuple<qint64, quint64, quint64> headKey(int file) const
+    std::tuple<qint64, quint64, quint64> contentKey(int candidate) const
     {
-        const FileFacts& f = facts[std::size_t(file)];
-        return {f.identity.size, f.headTail->high, f.headTail->low};
+        const Hash128& hash = contents[std::size_t(candidate)];
+        return {identityOf(candidate).size, hash.high, hash.low};
     }
 
-    std::tuple<qint64, quint64, quint64> contentKey(int file) const
-    {
-        const FileFacts& f = facts[std::size_t(file)];
-        return {f.identity.size, f.content->high, f.content->low};
-    }
-
-    std::vector<std::vector<int>> groupsOfSameHash()
+    // The non-empty files that share their length with another, in the order
+    // of their lengths, with what the cache knows of them.
+    void findCandidates()
     {
         std::vector<int> nonEmpty;
         for (std::size_t file = 0; file < survey.files.size(); ++file) {
-            if (survey.files[file].identity.size > 0)
+            if (survey.files[file].size > 0)
                 nonEmpty.push_back(int(file));
         }
-        const auto sizeRuns = runsOfEqual(nonEmpty, [&](int file) { return facts[std::size_t(file)].identity.size; });
-        readWhereNeeded(joined(sizeRuns), [](const FileFacts& f) { return f.headTail.has_value(); },
-                        [](int fd, FileFacts& f) {
-                            f.headTail = headTailHash(fd, f.identity.size);
-                            // A short file was read whole for its head and tail.
-                            if (f.identity.size <= 2 * HeadTailBytes)
-                                f.content = f.headTail;
-                            return f.headTail.has_value();
-                        });
+        std::stable_sort(nonEmpty.begin(), nonEmpty.end(),
+                         [&](int a, int b) { return survey.files[std::size_t(a)].size < survey.files[std::size_t(b)].size; });
+        for (std::size_t start = 0; start < nonEmpty.size();) {
+            std::size_t end = start + 1;
+            const qint64 size = survey.files[std::size_t(nonEmpty[start])].size;
+            while (end < nonEmpty.size() && survey.files[std::size_t(nonEmpty[end])].size == size)
+                ++end;
+            if (end - start > 1)
+                candidates.insert(candidates.end(), nonEmpty.begin() + qsizetype(start), nonEmpty.begin() + qsizetype(end));
+            start = end;
+        }
+        headTails.resize(candidates.size());
+        contents.resize(candidates.size());
+        known.assign(candidates.size(), 0);
+        tools.cache.find(candidates.size(), [&](std::size_t candidate) -> const FileIdentity& { return identityOf(int(candidate)); },
+                         [&](std::size_t candidate, const FileFacts& facts) {
+                             if (facts.headTail) {
+                                 headTails[candidate] = *facts.headTail;
+                                 known[candidate] |= HeadTailKnown;
+                             }
+                             if (facts.content) {
+                                 contents[candidate] = *facts.content;
+                                 known[candidate] |= ContentKnown;
+                             }
+                         });
+    }
+
+    Runs groupsOfSameHash()
+    {
+        findCandidates();
+        std::vector<int> all(candidates.size());
+        std::iota(all.begin(), all.end(), 0);
+        readWhereNeeded(all, HeadTailKnown, [&](int fd, int candidate) {
+            const std::optional<Hash128> hash = headTailHash(fd, identityOf(candidate).size);
+            if (!hash)
+                return false;
+            headTails[std::size_t(candidate)] = *hash;
+            known[std::size_t(candidate)] |= HeadTailKnown | Learnt;
+            // A short file was read whole for its head and tail.
+            if (identityOf(candidate).size <= 2 * HeadTailBytes) {
+                contents[std::size_t(candidate)] = *hash;
+                known[std::size_t(candidate)] |= ContentKnown;
+            }
+            return true;
+        });
         if (cancelled())
             return {};
-        const auto headRuns = runsOfEqual(joined(sizeRuns), [&](int file) { return headKey(file); });
-        readWhereNeeded(joined(headRuns), [](const FileFacts& f) { return f.content.has_value(); },
-                        [](int fd, FileFacts& f) {
-                            f.content = contentHash(fd, f.identity.size);
-                            return f.content.has_value();
-                        });
+        const auto headRuns = runsOfEqual(all, [&](int candidate) { return headKey(candidate); });
+        readWhereNeeded(headRuns.members, ContentKnown, [&](int fd, int candidate) {
+            const std::optional<Hash128> hash = contentHash(fd, identityOf(candidate).size);
+            if (!hash)
+                return false;
+            contents[std::size_t(candidate)] = *hash;
+            known[std::size_t(candidate)] |= ContentKnown | Learnt;
+            return true;
+        });
         if (cancelled())
             return {};
-        auto groups = runsOfEqual(joined(headRuns), [&](int file) { return contentKey(file); });
+        Runs runs = runsOfEqual(headRuns.members, [&](int candidate) { return contentKey(candidate); });
+        for (int& member : runs.members)
+            member = candidates[std::size_t(member)];
         // In the order of their first records, as the user reads the list.
-        std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
+        std::vector<std::size_t> order(runs.count());
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return runs.run(a).front() < runs.run(b).front(); });
+        Runs groups;
+        for (std::size_t run : order)
+            groups.add(runs.run(run));
         return groups;
+    }
+
+    // Keeps what was read for the next run, and lets go of it all.
+    void saveLearnt()
+    {
+        std::vector<int> learnt;
+        for (std::size_t candidate = 0; candidate < known.size(); ++candidate) {
+            if ((known[candidate] & Learnt) && !failedAt(int(candidate)))
+                learnt.push_back(int(candidate));
+        }
+        tools.cache.save(FactKind::Content, learnt.size(), [&](std::size_t index) {
+            const std::size_t candidate = std::size_t(learnt[index]);
+            FileFacts facts{identityOf(int(candidate)), {}, {}, {}, false};
+            if (known[candidate] & HeadTailKnown)
+                facts.headTail = headTails[candidate];
+            if (known[candidate] & ContentKnown)
+                facts.content = contents[candidate];
+            return facts;
+        });
+        candidates = {};
+        headTails = {};
+        contents = {};
+        known = {};
     }
 
     struct Comparison {
@@ -127,31 +215,31 @@ struct ContentSearch : SearchState {
         tools.progress.total += qint64(comparisons.size());
         forEachInParallel(qint64(comparisons.size()), tools.progress.cancelled, [&](qint64 index) {
             Comparison& comparison = comparisons[std::size_t(index)];
-            const SurveyedFile& kept = survey.files[std::size_t(comparison.kept)];
-            const SurveyedFile& other = survey.files[std::size_t(comparison.other)];
-            const OpenFile a(tools.reader, kept.path);
-            const OpenFile b(tools.reader, other.path);
-            if (a.isOpen() && b.isOpen() && identifyOpenFile(a.fd()) == kept.identity
-                && identifyOpenFile(b.fd()) == other.identity)
+            const OpenFile a(tools.reader, survey.path(comparison.kept));
+            const OpenFile b(tools.reader, survey.path(comparison.other));
+            if (a.isOpen() && b.isOpen() && identifyOpenFile(a.fd()) == survey.files[std::size_t(comparison.kept)]
+                && identifyOpenFile(b.fd()) == survey.files[std::size_t(comparison.other)])
                 comparison.same = sameBytes(a.fd(), b.fd()).value_or(false);
             ++tools.progress.done;
         });
     }
 
-    void planTags(const std::vector<std::vector<int>>& groups)
+    void planTags(const Runs& groups)
     {
         std::vector<PlannedGroup> planned;
         std::vector<Comparison> comparisons;
         std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per planned group
-        for (const std::vector<int>& files : groups) {
+        for (std::size_t group = 0; group < groups.count(); ++group) {
+            const std::span<const int> files = groups.run(group);
             ++plan.groupsFound;
             std::vector<int> records;
-            for (int file : files)
-                records.insert(records.end(), survey.files[std::size_t(file)].records.begin(),
-                               survey.files[std::size_t(file)].records.end());
+            for (int file : files) {
+                const std::span<const int> ofFile = survey.recordsOf(file);
+                records.insert(records.end(), ofFile.begin(), ofFile.end());
+            }
             std::sort(records.begin(), records.end());
             const auto kept = std::find_if(records.begin(), records.end(),
-                                           [&](int record) { return !survey.records[std::size_t(record)].tagged; });
+                                           [&](int record) { return !survey.records.tagged(std::size_t(record)); });
             if (kept == records.end())
                 continue; // tagged whole already
             const int keptFile = survey.fileOfRecord[std::size_t(*kept)];
@@ -183,11 +271,14 @@ struct ContentSearch : SearchState {
 
 } // namespace
 
-TagPlan planSameContent(std::vector<RecordInput> records, const SearchTools& tools)
+TagPlan planSameContent(RecordInputs records, const SearchTools& tools)
 {
-    ContentSearch search(beginSearch(std::move(records), tools.cache, tools.progress.cancelled), tools);
-    if (!search.cancelled())
-        search.planTags(search.groupsOfSameHash());
+    ContentSearch search(beginSearch(std::move(records), tools.progress.cancelled), tools);
+    if (!search.cancelled()) {
+        const Runs groups = search.groupsOfSameHash();
+        search.saveLearnt();
+        search.planTags(groups);
+    }
     return finishSearch(search, tools.cache, tools.progress.cancelled);
 }
 

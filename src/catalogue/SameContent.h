@@ -28,6 +28,6 @@ struct SearchTools {
 // another file is tagged, unless its file is named by another record too. A
 // group tagged whole gets no new tag and is counted. Empty files are no
 // pictures and form no group. Runs its reads on one thread per core.
-TagPlan planSameContent(std::vector<RecordInput> records, const SearchTools& tools);
+TagPlan planSameContent(RecordInputs records, const SearchTools& tools);
 
 } // namespace fotarium

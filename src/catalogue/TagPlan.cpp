@@ -9,15 +9,6 @@ namespace fotarium {
 
 namespace {
 
-bool comesBefore(const RecordInput& a, const RecordInput& b)
-{
-    if (a.dateTime.isValid() != b.dateTime.isValid())
-        return !a.dateTime.isValid();
-    if (a.dateTime != b.dateTime)
-        return a.dateTime < b.dateTime;
-    return a.name < b.name;
-}
-
 // Makes the record current; false when it is gone, tagged, or its file is no
 // longer the file that was read.
 bool locateUnchanged(Dataset& pix, const PlannedRecord& record)
@@ -29,28 +20,6 @@ bool locateUnchanged(Dataset& pix, const PlannedRecord& record)
 }
 
 } // namespace
-
-std::vector<RecordInput> recordInputs(const Dataset& pix)
-{
-    std::vector<RecordInput> records;
-    const int count = pix.RecordCount();
-    records.reserve(std::size_t(count));
-    for (int row = 0; row < count; ++row) {
-        RecordInput record;
-        record.ref = pix.valueAt(row, Field::Ref).toLongLong();
-        record.file = pix.textAt(row, Field::Path) + pix.textAt(row, Field::Name);
-        record.dateTime = pix.valueAt(row, Field::DateTime).toDateTime();
-        record.name = pix.textAt(row, Field::Name);
-        record.tagged = isTagged(pix, row);
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
-void sortByDateTimeAndName(std::vector<RecordInput>& records)
-{
-    std::stable_sort(records.begin(), records.end(), comesBefore);
-}
 
 int TagPlan::plannedTags() const
 {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "catalogue/FileIdentity.h"
+#include "catalogue/RecordInputs.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -14,22 +14,6 @@
 namespace fotarium {
 
 class Dataset;
-
-// One catalogue record as a search for duplicates needs it.
-struct RecordInput {
-    qint64 ref = 0;
-    QString file; // Path followed by Name
-    QDateTime dateTime;
-    QString name;
-    bool tagged = false;
-};
-
-// Every record of the dataset's list, in its order.
-std::vector<RecordInput> recordInputs(const Dataset& pix);
-
-// Sorts records by "DateTime, Name" (a missing time first), keeping the
-// given order among equals.
-void sortByDateTimeAndName(std::vector<RecordInput>& records);
 
 struct PlannedRecord {
     qint64 ref = 0;

@@ -12,10 +12,15 @@ namespace fotarium {
 
 namespace {
 
+// What is known of a file as a picture.
+enum Known : quint8 { PictureKnown = 1, Unreadable = 2, Learnt = 4 };
+
 struct SimilarSearch : SearchState {
     const PictureReader& reader;
     FingerprintCache& cache;
     WorkProgress& progress;
+    std::vector<PictureFacts> pictures; // of each surveyed file
+    std::vector<quint8> known;
 
     SimilarSearch(SearchState state, const PictureReader& pictureReader, FingerprintCache& fingerprintCache,
                   WorkProgress& workProgress)
@@ -28,10 +33,10 @@ struct SimilarSearch : SearchState {
     // A picture read while the file stayed as surveyed; nothing otherwise.
     std::optional<EighthPicture> readUnchanged(int file) const
     {
-        const SurveyedFile& surveyed = survey.files[std::size_t(file)];
+        const QString path = survey.path(file);
         try {
-            EighthPicture picture = reader.read(surveyed.path);
-            if (identifyFile(surveyed.path) == surveyed.identity)
+            EighthPicture picture = reader.read(path);
+            if (identifyFile(path) == survey.files[std::size_t(file)])
                 return picture;
         } catch (const Error&) {
         }
@@ -40,47 +45,74 @@ struct SimilarSearch : SearchState {
 
     void fingerprintAll()
     {
+        const std::size_t files = survey.files.size();
+        pictures.resize(files);
+        known.assign(files, 0);
+        cache.find(files, [&](std::size_t file) -> const FileIdentity& { return survey.files[file]; },
+                   [&](std::size_t file, const FileFacts& facts) {
+                       if (facts.picture) {
+                           pictures[file] = *facts.picture;
+                           known[file] |= PictureKnown;
+                       }
+                       if (facts.unreadablePicture)
+                           known[file] |= Unreadable;
+                   });
         std::vector<int> toRead;
-        for (std::size_t file = 0; file < facts.size(); ++file) {
-            if (facts[file].unreadablePicture)
+        for (std::size_t file = 0; file < files; ++file) {
+            if (known[file] & Unreadable)
                 failed[file] = 1;
-            else if (!facts[file].picture)
+            else if (!(known[file] & PictureKnown))
                 toRead.push_back(int(file));
         }
         progress.total += qint64(toRead.size());
         forEachInParallel(qint64(toRead.size()), progress.cancelled, [&](qint64 index) {
-            const int file = toRead[std::size_t(index)];
-            FileFacts& fileFacts = facts[std::size_t(file)];
-            if (const std::optional<EighthPicture> picture = readUnchanged(file)) {
-                fileFacts.picture = PictureFacts{perceptualHash(picture->image), picture->fullSize.width(),
-                                                 picture->fullSize.height()};
+            const std::size_t file = std::size_t(toRead[std::size_t(index)]);
+            if (const std::optional<EighthPicture> picture = readUnchanged(int(file))) {
+                pictures[file] = PictureFacts{perceptualHash(picture->image), picture->fullSize.width(),
+                                              picture->fullSize.height()};
+                known[file] |= PictureKnown | Learnt;
             } else {
-                failed[std::size_t(file)] = 1;
+                failed[file] = 1;
                 // Remembered only while the file is as surveyed: a vanished
                 // or changed file is simply looked at again next time.
-                fileFacts.unreadablePicture = identifyFile(survey.files[std::size_t(file)].path) == fileFacts.identity;
+                if (identifyFile(survey.path(int(file))) == survey.files[file])
+                    known[file] |= Unreadable | Learnt;
             }
             ++progress.done;
         });
-        for (int file : toRead) {
-            if (facts[std::size_t(file)].picture || facts[std::size_t(file)].unreadablePicture)
-                cache.remember(facts[std::size_t(file)]);
-        }
     }
 
+    void saveLearnt()
+    {
+        std::vector<int> learnt;
+        for (std::size_t file = 0; file < known.size(); ++file) {
+            if (known[file] & Learnt)
+                learnt.push_back(int(file));
+        }
+        cache.save(FactKind::Picture, learnt.size(), [&](std::size_t index) {
+            const std::size_t file = std::size_t(learnt[index]);
+            FileFacts facts{survey.files[file], {}, {}, {}, (known[file] & Unreadable) != 0};
+            if (known[file] & PictureKnown)
+                facts.picture = pictures[file];
+            return facts;
+        });
+    }
+
+    // Groups of files, each its kept file and the others; what is known of
+    // each picture is let go once its fingerprint is taken.
     std::vector<std::pair<int, std::vector<int>>> groupsOfFiles()
     {
         std::vector<int> readable;
-        for (std::size_t file = 0; file < facts.size(); ++file) {
-            if (facts[file].picture && !failed[file])
+        for (std::size_t file = 0; file < known.size(); ++file) {
+            if ((known[file] & PictureKnown) && !failed[file])
                 readable.push_back(int(file));
         }
         std::vector<quint64> prints;
         prints.reserve(readable.size());
         for (int file : readable)
-            prints.push_back(facts[std::size_t(file)].picture->fingerprint);
+            prints.push_back(pictures[std::size_t(file)].fingerprint);
         auto pixels = [&](int i) {
-            const PictureFacts& picture = *facts[std::size_t(readable[std::size_t(i)])].picture;
+            const PictureFacts& picture = pictures[std::size_t(readable[std::size_t(i)])];
             return qint64(picture.width) * picture.height;
         };
         // Files stand in the order of their first records, so ties keep it.
@@ -88,6 +120,8 @@ struct SimilarSearch : SearchState {
         for (std::size_t i = 0; i < priority.size(); ++i)
             priority[i] = int(i);
         std::stable_sort(priority.begin(), priority.end(), [&](int a, int b) { return pixels(a) > pixels(b); });
+        pictures = {};
+        known = {};
         std::vector<std::pair<int, std::vector<int>>> groups;
         for (const FingerprintGroup& group : groupFingerprints(prints, priority, SimilarThreshold, progress.cancelled)) {
             std::vector<int> others;
@@ -108,9 +142,9 @@ struct SimilarSearch : SearchState {
         };
         std::vector<Candidate> candidates;
         for (const auto& [keptFile, others] : groups) {
-            const std::vector<int>& keptRecords = survey.files[std::size_t(keptFile)].records;
+            const std::span<const int> keptRecords = survey.recordsOf(keptFile);
             const auto kept = std::find_if(keptRecords.begin(), keptRecords.end(),
-                                           [&](int record) { return !survey.records[std::size_t(record)].tagged; });
+                                           [&](int record) { return !survey.records.tagged(std::size_t(record)); });
             if (kept == keptRecords.end()) {
                 ++plan.groupsFound; // tagged already: no new tag
                 continue;
@@ -156,12 +190,12 @@ struct SimilarSearch : SearchState {
 
 } // namespace
 
-TagPlan planSimilar(std::vector<RecordInput> records, const PictureReader& reader, FingerprintCache& cache,
-                    WorkProgress& progress)
+TagPlan planSimilar(RecordInputs records, const PictureReader& reader, FingerprintCache& cache, WorkProgress& progress)
 {
-    SimilarSearch search(beginSearch(std::move(records), cache, progress.cancelled), reader, cache, progress);
+    SimilarSearch search(beginSearch(std::move(records), progress.cancelled), reader, cache, progress);
     if (!search.cancelled()) {
         search.fingerprintAll();
+        search.saveLearnt();
         if (!search.cancelled())
             search.planTags(search.groupsOfFiles());
     }

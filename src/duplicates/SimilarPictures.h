@@ -34,7 +34,6 @@ public:
 // group whose kept picture is tagged gets no new tag and is counted.
 // Pictures that cannot be decoded, or are truncated or corrupt, count as
 // unreadable. Runs its reads on one thread per core.
-TagPlan planSimilar(std::vector<RecordInput> records, const PictureReader& reader, FingerprintCache& cache,
-                    WorkProgress& progress);
+TagPlan planSimilar(RecordInputs records, const PictureReader& reader, FingerprintCache& cache, WorkProgress& progress);
 
 } // namespace fotarium

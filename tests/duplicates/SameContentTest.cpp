@@ -1,6 +1,7 @@
 #include "DuplicateTesting.h"
 #include "catalogue_commands/CommandTesting.h"
 #include "catalogue/SameContent.h"
+#include "duplicates/SimilarPictures.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -59,7 +60,7 @@ struct Search {
     FingerprintCache cache;
     WorkProgress progress;
     explicit Search(const QString& cacheFile = {}) : cache(cacheFile) {}
-    TagPlan run(std::vector<RecordInput> records) { return planSameContent(std::move(records), {reader, cache, progress}); }
+    TagPlan run(RecordInputs records) { return planSameContent(std::move(records), {reader, cache, progress}); }
 };
 
 TEST(SameContent, TagsLaterCopiesOfOtherFilesOnly)
@@ -101,6 +102,35 @@ TEST(SameContent, SecondRunReadsOnlyWhatChanged)
     Search third(cacheFile);
     third.run(tree.records());
     EXPECT_EQ(third.reader.opensOf(tree.big2), 2);
+}
+
+// Both searches keep what they learn in one cache file: what one writes of a
+// file must not lose what the other knows of it while the file is unchanged.
+TEST(SameContent, TheSearchesKeepEachOthersFactsInTheCache)
+{
+    struct CountingPictures : PictureReader {
+        mutable std::atomic<int> reads{0};
+        EighthPicture read(const QString& file) const override
+        {
+            ++reads;
+            return PictureReader::read(file);
+        }
+    };
+    const ContentTree tree;
+    const QString cacheFile = tree.dir.path() + "cache/Fingerprints.db";
+    auto similar = [&] {
+        const CountingPictures pictures;
+        FingerprintCache cache(cacheFile);
+        WorkProgress progress;
+        planSimilar(tree.records(), pictures, cache, progress);
+        return pictures.reads.load();
+    };
+    EXPECT_GT(similar(), 0); // none is a picture: each is remembered as unreadable
+    Search(cacheFile).run(tree.records());
+    EXPECT_EQ(similar(), 0);
+    Search again(cacheFile);
+    again.run(tree.records());
+    EXPECT_EQ(again.reader.opensOf(tree.big2), 0);
 }
 
 TEST(SameContent, WorksWithoutACacheItCannotUse)

@@ -69,7 +69,7 @@ struct Search {
     FingerprintCache cache;
     WorkProgress progress;
     explicit Search(const QString& cacheFile = {}) : cache(cacheFile) {}
-    TagPlan run(std::vector<RecordInput> records) { return planSimilar(std::move(records), reader, cache, progress); }
+    TagPlan run(RecordInputs records) { return planSimilar(std::move(records), reader, cache, progress); }
 };
 
 // Refs 10 to 14: saved again, half size, recompressed, turned, PNG.

@@ -1,0 +1,177 @@
+// Peak memory of "Same Content ?" and "Similar ?" over a million records:
+// a generated tree of small pictures (100,000 by default, or the count given
+// as the first argument; a tenth of them byte copies of another), each
+// catalogued by 1 to 19 records (10 on average; the second argument, when
+// given, in place of 19), so that every stage of both searches runs. Each
+// search is measured from the records' inputs to its plan, as the peak
+// resident memory above the process's own just before, with a cold and a
+// warm fingerprint cache.
+#include "BenchTree.h"
+#include "support/JpegFixtures.h"
+#include "catalogue/ContentHash.h"
+#include "catalogue/FingerprintCache.h"
+#include "catalogue/SameContent.h"
+#include "core/ParallelWork.h"
+#include "duplicates/SimilarPictures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace fotarium;
+using namespace fotarium::bench;
+
+namespace {
+
+// The catalogue's side: what its records hold, kept apart from the search.
+struct Catalogue {
+    QStringList folders;
+    QStringList names;       // one per file
+    std::vector<int> folder; // of each file
+    std::vector<int> recordsOfFile;
+    int records = 0;
+};
+
+Catalogue makeTree(const QString& root, int count, int mostRecords)
+{
+    QRandomGenerator random(7);
+    Catalogue catalogue;
+    for (int folder = 0; folder < 100; ++folder) {
+        catalogue.folders << QStringLiteral("%1/Pictures/%2/").arg(root).arg(2000 + folder);
+        QDir().mkpath(catalogue.folders.back());
+    }
+    QByteArray previous;
+    for (int file = 0; file < count; ++file) {
+        QByteArray bytes;
+        if (file % 10 == 9) {
+            bytes = previous; // an exact copy
+        } else {
+            QImage image(64, 48, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, random.generate());
+            }
+            bytes = test::encodeJpeg(image);
+        }
+        previous = bytes;
+        catalogue.names << QStringLiteral("IMG_%1.JPG").arg(file, 6, 10, QLatin1Char('0'));
+        catalogue.folder.push_back(file % 100);
+        QFile out(catalogue.folders[file % 100] + catalogue.names.back());
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write the tree");
+        catalogue.recordsOfFile.push_back(1 + file % mostRecords);
+        catalogue.records += catalogue.recordsOfFile.back();
+    }
+    return catalogue;
+}
+
+// What the window copies out of the dataset for a search, record by record,
+// every text a copy of its own as the dataset hands it out.
+RecordInputs inputsOf(const Catalogue& catalogue)
+{
+    RecordInputs records;
+    records.reserve(std::size_t(catalogue.records));
+    qint64 ref = 0;
+    for (std::size_t file = 0; file < catalogue.folder.size(); ++file) {
+        const QString& folder = catalogue.folders[catalogue.folder[file]];
+        const QString& name = catalogue.names[qsizetype(file)];
+        for (int copy = 0; copy < catalogue.recordsOfFile[file]; ++copy, ++ref) {
+            const QDateTime dateTime(QDate(2000 + int(ref % 20), 1 + int(ref % 12), 1 + int(ref % 28)),
+                                     QTime(int(ref % 24), int(ref % 60)));
+            records.add(ref + 1, QString(folder.constData(), folder.size()), QString(name.constData(), name.size()),
+                        dateTime, false);
+        }
+    }
+    return records;
+}
+
+QByteArray statusField(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front();
+    }
+    return {};
+}
+
+// Starts the count of the peak again from the memory in use now, and returns it.
+long resetPeakKilobytes()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    return statusField("VmRSS:").toLong();
+}
+
+// Runs in a child process of its own, so that what one search leaves to the
+// allocator does not count for the next.
+void measure(const char* what, const std::function<TagPlan()>& search)
+{
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child != 0) {
+        ::waitpid(child, nullptr, 0);
+        return;
+    }
+    const long before = resetPeakKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    const TagPlan plan = search();
+    const double seconds = double(timer.elapsed()) / 1000;
+    const long peak = statusField("VmHWM:").toLong();
+    std::printf("%-34s %6.1f MiB above the process's own (%.1f MiB), %.2f s; %d tags in %d groups, %d unreadable\n",
+                what, double(peak - before) / 1024, double(before) / 1024, seconds, plan.plannedTags(),
+                plan.groupsFound, plan.unreadableFiles);
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int mostRecords = argc > 2 ? std::atoi(argv[2]) : 19;
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/fotarium-searchmemory-XXXXXX"));
+    std::printf("Making %d pictures...\n", count);
+    std::fflush(stdout);
+    const Catalogue catalogue = makeTree(dir.path(), count, mostRecords);
+    std::printf("%d records over %d files; goal: <= 100 MiB above the process's own\n", catalogue.records, count);
+    runCommand(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                      QStringLiteral("find '%1/Pictures' -type f -exec cat {} + > /dev/null").arg(dir.path())});
+
+    const QString cacheFile = dir.path() + QStringLiteral("/cache/Fingerprints.db");
+    using Search = std::function<TagPlan(RecordInputs, FingerprintCache&, WorkProgress&)>;
+    const std::pair<const char*, Search> searches[] = {
+        {"Same Content", [](RecordInputs records, FingerprintCache& cache, WorkProgress& progress) {
+             return planSameContent(std::move(records), {FileReader(), cache, progress});
+         }},
+        {"Similar", [](RecordInputs records, FingerprintCache& cache, WorkProgress& progress) {
+             return planSimilar(std::move(records), PictureReader(), cache, progress);
+         }},
+    };
+    for (const auto& [name, search] : searches) {
+        QFile::remove(cacheFile);
+        for (const char* cache : {"cold", "warm"}) {
+            measure(qPrintable(QStringLiteral("%1, cache %2").arg(QLatin1StringView(name), QLatin1StringView(cache))), [&] {
+                FingerprintCache fingerprints(cacheFile);
+                WorkProgress progress;
+                return search(inputsOf(catalogue), fingerprints, progress);
+            });
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The records a search for duplicates works on, copied out of the dataset so
+// that the catalogue stays free to use while the search runs. Packed, because
+// a catalogue may hold a million records: each record's texts are an index
+// into the distinct folders and a slice of one array of names in UTF-8, with
+// no object on the heap of its own.
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <string_view>
+#include <vector>
+
+namespace fotarium {
+
+// Whether one name in UTF-8 comes before another as QString orders them, by
+// their UTF-16 units: a character beyond U+FFFF comes before one from U+E000
+// to U+FFFF, unlike in the order of their UTF-8 bytes.
+bool comesBeforeAsUtf16(std::string_view a, std::string_view b);
+
+class Dataset;
+
+// One catalogue record as a search for duplicates needs it.
+struct RecordInput {
+    qint64 ref = 0;
+    QString file; // Path followed by Name
+    QDateTime dateTime;
+    QString name;
+    bool tagged = false;
+};
+
+class RecordInputs {
+public:
+    RecordInputs() = default;
+    // From whole records, whose files end with their names.
+    RecordInputs(const std::vector<RecordInput>& records); // NOLINT(google-explicit-constructor): a list converts as it is
+
+    void reserve(std::size_t count);
+    void add(qint64 ref, const QString& path, const QString& name, const QDateTime& dateTime, bool tagged);
+
+    std::size_t size() const { return refs_.size(); }
+    qint64 ref(std::size_t record) const { return refs_[record]; }
+    bool tagged(std::size_t record) const { return tagged_[record] != 0; }
+    QString file(std::size_t record) const; // Path followed by Name
+
+    // Puts the records in "DateTime, Name" order (a missing time first),
+    // keeping the given order among equals. The times are let go: nothing
+    // needs them afterwards.
+    void sortByDateTimeAndName();
+
+private:
+    std::string_view nameOf(std::size_t record) const { return {names_.data() + nameStarts_[record], nameSizes_[record]}; }
+
+    std::vector<qint64> refs_;
+    std::vector<qint64> times_; // milliseconds since the epoch; the least value for none
+    std::vector<quint32> paths_; // into pathTexts_
+    std::vector<quint32> nameStarts_;
+    std::vector<quint32> nameSizes_;
+    std::vector<char> tagged_;
+    std::vector<char> names_; // every record's Name, one after the other
+    QStringList pathTexts_;
+    QHash<QString, quint32> pathIndex_;
+};
+
+// Every record of the dataset's list, in its order.
+RecordInputs recordInputs(const Dataset& pix);
+
+} // namespace fotarium
