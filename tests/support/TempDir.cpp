@@ -8,25 +8,9 @@ namespace fotarium::test {
 
 TempDir::TempDir()
 {
-    point("XDG_DATA_HOME", QStringLiteral("xdg"));
-    point("XDG_STATE_HOME", QStringLiteral("state"));
-    point("XDG_CACHE_HOME", QStringLiteral("cache"));
-}
-
-TempDir::~TempDir()
-{
-    for (const SavedVariable& variable : saved_) {
-        if (variable.wasSet)
-            qputenv(variable.name, variable.value);
-        else
-            qunsetenv(variable.name);
-    }
-}
-
-void TempDir::point(const char* variable, const QString& relative)
-{
-    saved_.push_back({variable, qEnvironmentVariableIsSet(variable), qgetenv(variable)});
-    qputenv(variable, (path() + relative).toUtf8());
+    for (const auto& [variable, folder] : {std::pair{"XDG_DATA_HOME", "xdg"}, std::pair{"XDG_STATE_HOME", "state"},
+                                           std::pair{"XDG_CACHE_HOME", "cache"}})
+        environment_.set(variable, (path() + QLatin1String(folder)).toUtf8());
 }
 
 QString TempDir::write(const QString& relative, const QByteArray& bytes) const

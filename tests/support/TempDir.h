@@ -4,31 +4,25 @@
 // test are private to the test.
 #pragma once
 
+#include "support/ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <vector>
 
 namespace fotarium::test {
 
 class TempDir {
 public:
     TempDir();
-    ~TempDir();
     QString path() const { return dir_.path() + QLatin1Char('/'); } // with a trailing "/"
     // Writes a file (making its folders) and returns its full path.
     QString write(const QString& relative, const QByteArray& bytes = {}) const;
 
 private:
-    struct SavedVariable {
-        const char* name;
-        bool wasSet;
-        QByteArray value;
-    };
-    void point(const char* variable, const QString& relative);
     QTemporaryDir dir_;
-    std::vector<SavedVariable> saved_;
+    ScopedEnvironment environment_;
 };
 
 } // namespace fotarium::test

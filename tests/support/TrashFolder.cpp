@@ -20,24 +20,8 @@ TrashFolder::TrashFolder(const TempDir& dir) : path_(dir.path() + QStringLiteral
 {
     // Qt makes the trash folder, but not the folder it lies in.
     QDir().mkpath(dir.path() + QStringLiteral("xdg"));
-    point("HOME", dir.path());
-    point("XDG_DATA_HOME", dir.path() + QStringLiteral("xdg"));
-}
-
-TrashFolder::~TrashFolder()
-{
-    for (const Saved& variable : saved_) {
-        if (variable.wasSet)
-            qputenv(variable.name, variable.value);
-        else
-            qunsetenv(variable.name);
-    }
-}
-
-void TrashFolder::point(const char* variable, const QString& value)
-{
-    saved_.push_back({variable, qEnvironmentVariableIsSet(variable), qgetenv(variable)});
-    qputenv(variable, QFile::encodeName(value));
+    environment_.set("HOME", QFile::encodeName(dir.path()));
+    environment_.set("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("xdg")));
 }
 
 QStringList TrashFolder::files() const { return names(path_ + QStringLiteral("files")); }

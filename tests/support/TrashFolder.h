@@ -4,11 +4,11 @@
 // else. Make it after anything else that points XDG_DATA_HOME elsewhere.
 #pragma once
 
+#include "support/ScopedEnvironment.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <vector>
 
 namespace fotarium::test {
 
@@ -17,7 +17,6 @@ class TempDir;
 class TrashFolder {
 public:
     explicit TrashFolder(const TempDir& dir);
-    ~TrashFolder();
     TrashFolder(const TrashFolder&) = delete;
     TrashFolder& operator=(const TrashFolder&) = delete;
 
@@ -29,15 +28,8 @@ public:
     QByteArray info(const QString& name) const;
 
 private:
-    struct Saved {
-        const char* name;
-        bool wasSet;
-        QByteArray value;
-    };
-    void point(const char* variable, const QString& value);
-
     QString path_;
-    std::vector<Saved> saved_;
+    ScopedEnvironment environment_;
 };
 
 } // namespace fotarium::test
