@@ -36,11 +36,15 @@ enum Known : quint8 { HeadTailKnown = 1, ContentKnown = 2, Learnt = 4 };
 
 struct ContentSearch : SearchState {
     const SearchTools& tools;
-    // Only the files that share their length with another are candidates;
-    // what is known of them is kept by their place in this list.
+    // Only the files that share their length with another are candidates,
+    // shortest first; what is known of them is kept by their place in this
+    // list. A short file's head and tail are all of it, so its one hash
+    // serves for both, and only the long ones, from firstLong on, have a
+    // content hash of their own.
     std::vector<int> candidates;
+    std::size_t firstLong = 0;
     std::vector<Hash128> headTails;
-    std::vector<Hash128> contents;
+    std::vector<Hash128> longContents;
     std::vector<quint8> known;
 
     ContentSearch(SearchState state, const SearchTools& searchTools) : SearchState(std::move(state)), tools(searchTools) {}
@@ -70,6 +74,16 @@ struct ContentSearch : SearchState {
         });
     }
 
+    bool isShort(int candidate) const { return std::size_t(candidate) < firstLong; }
+    Hash128& contentOf(int candidate)
+    {
+        return isShort(candidate) ? headTails[std::size_t(candidate)] : longContents[std::size_t(candidate) - firstLong];
+    }
+    const Hash128& contentOf(int candidate) const
+    {
+        return isShort(candidate) ? headTails[std::size_t(candidate)] : longContents[std::size_t(candidate) - firstLong];
+    }
+
     // Runs of candidates that agree on key, of two or more, failed ones left out.
     template <typename Key>
     Runs runsOfEqual(std::vector<int> list, const Key& key) const
@@ -96,7 +110,7 @@ struct ContentSearch : SearchState {
 
     std::tuple<qint64, quint64, quint64> contentKey(int candidate) const
     {
-        const Hash128& hash = contents[std::size_t(candidate)];
+        const Hash128& hash = contentOf(candidate);
         return {identityOf(candidate).size, hash.high, hash.low};
     }
 
@@ -120,8 +134,11 @@ struct ContentSearch : SearchState {
                 candidates.insert(candidates.end(), nonEmpty.begin() + qsizetype(start), nonEmpty.begin() + qsizetype(end));
             start = end;
         }
+        firstLong = std::size_t(std::partition_point(candidates.begin(), candidates.end(),
+                                                      [&](int file) { return survey.files[std::size_t(file)].size <= 2 * HeadTailBytes; })
+                                - candidates.begin());
         headTails.resize(candidates.size());
-        contents.resize(candidates.size());
+        longContents.resize(candidates.size() - firstLong);
         known.assign(candidates.size(), 0);
         tools.cache.find(candidates.size(), [&](std::size_t candidate) -> const FileIdentity& { return identityOf(int(candidate)); },
                          [&](std::size_t candidate, const FileFacts& facts) {
@@ -130,7 +147,9 @@ struct ContentSearch : SearchState {
                                  known[candidate] |= HeadTailKnown;
                              }
                              if (facts.content) {
-                                 contents[candidate] = *facts.content;
+                                 // A short file's one hash came with its head and tail.
+                                 if (!(isShort(int(candidate)) && facts.headTail))
+                                     contentOf(int(candidate)) = *facts.content;
                                  known[candidate] |= ContentKnown;
                              }
                          });
@@ -148,26 +167,24 @@ struct ContentSearch : SearchState {
             headTails[std::size_t(candidate)] = *hash;
             known[std::size_t(candidate)] |= HeadTailKnown | Learnt;
             // A short file was read whole for its head and tail.
-            if (identityOf(candidate).size <= 2 * HeadTailBytes) {
-                contents[std::size_t(candidate)] = *hash;
+            if (isShort(candidate))
                 known[std::size_t(candidate)] |= ContentKnown;
-            }
             return true;
         });
         if (cancelled())
             return {};
-        const auto headRuns = runsOfEqual(all, [&](int candidate) { return headKey(candidate); });
+        auto headRuns = runsOfEqual(std::move(all), [&](int candidate) { return headKey(candidate); });
         readWhereNeeded(headRuns.members, ContentKnown, [&](int fd, int candidate) {
             const std::optional<Hash128> hash = contentHash(fd, identityOf(candidate).size);
             if (!hash)
                 return false;
-            contents[std::size_t(candidate)] = *hash;
+            contentOf(candidate) = *hash;
             known[std::size_t(candidate)] |= ContentKnown | Learnt;
             return true;
         });
         if (cancelled())
             return {};
-        Runs runs = runsOfEqual(headRuns.members, [&](int candidate) { return contentKey(candidate); });
+        Runs runs = runsOfEqual(std::move(headRuns.members), [&](int candidate) { return contentKey(candidate); });
         for (int& member : runs.members)
             member = candidates[std::size_t(member)];
         // In the order of their first records, as the user reads the list.
@@ -194,12 +211,12 @@ struct ContentSearch : SearchState {
             if (known[candidate] & HeadTailKnown)
                 facts.headTail = headTails[candidate];
             if (known[candidate] & ContentKnown)
-                facts.content = contents[candidate];
+                facts.content = contentOf(int(candidate));
             return facts;
         });
         candidates = {};
         headTails = {};
-        contents = {};
+        longContents = {};
         known = {};
     }
 
@@ -226,7 +243,8 @@ struct ContentSearch : SearchState {
 
     void planTags(const Runs& groups)
     {
-        std::vector<PlannedGroup> planned;
+        // Planned in place: a group left with nothing to tag goes at the end.
+        std::vector<PlannedGroup>& planned = plan.groups;
         std::vector<Comparison> comparisons;
         std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per planned group
         for (std::size_t group = 0; group < groups.count(); ++group) {
@@ -263,9 +281,8 @@ struct ContentSearch : SearchState {
                 for (int record : taggableRecords(survey, comparisons[index].other))
                     planned[group].toTag.push_back(plannedRecord(survey, record));
             }
-            if (!planned[group].toTag.empty())
-                plan.groups.push_back(std::move(planned[group]));
         }
+        std::erase_if(planned, [](const PlannedGroup& group) { return group.toTag.empty(); });
     }
 };
 
