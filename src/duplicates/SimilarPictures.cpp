@@ -19,7 +19,10 @@ struct SimilarSearch : SearchState {
     const PictureReader& reader;
     FingerprintCache& cache;
     WorkProgress& progress;
-    std::vector<PictureFacts> pictures; // of each surveyed file
+    // Of each surveyed file, kept apart so that each goes when no longer needed.
+    std::vector<quint64> prints;
+    std::vector<int> widths; // full size, upright
+    std::vector<int> heights;
     std::vector<quint8> known;
 
     SimilarSearch(SearchState state, const PictureReader& pictureReader, FingerprintCache& fingerprintCache,
@@ -43,15 +46,24 @@ struct SimilarSearch : SearchState {
         return std::nullopt;
     }
 
+    void learn(std::size_t file, const PictureFacts& picture)
+    {
+        prints[file] = picture.fingerprint;
+        widths[file] = picture.width;
+        heights[file] = picture.height;
+    }
+
     void fingerprintAll()
     {
         const std::size_t files = survey.files.size();
-        pictures.resize(files);
+        prints.resize(files);
+        widths.resize(files);
+        heights.resize(files);
         known.assign(files, 0);
         cache.find(files, [&](std::size_t file) -> const FileIdentity& { return survey.files[file]; },
                    [&](std::size_t file, const FileFacts& facts) {
                        if (facts.picture) {
-                           pictures[file] = *facts.picture;
+                           learn(file, *facts.picture);
                            known[file] |= PictureKnown;
                        }
                        if (facts.unreadablePicture)
@@ -68,8 +80,8 @@ struct SimilarSearch : SearchState {
         forEachInParallel(qint64(toRead.size()), progress.cancelled, [&](qint64 index) {
             const std::size_t file = std::size_t(toRead[std::size_t(index)]);
             if (const std::optional<EighthPicture> picture = readUnchanged(int(file))) {
-                pictures[file] = PictureFacts{perceptualHash(picture->image), picture->fullSize.width(),
-                                              picture->fullSize.height()};
+                learn(file, PictureFacts{perceptualHash(picture->image), picture->fullSize.width(),
+                                         picture->fullSize.height()});
                 known[file] |= PictureKnown | Learnt;
             } else {
                 failed[file] = 1;
@@ -93,7 +105,7 @@ struct SimilarSearch : SearchState {
             const std::size_t file = std::size_t(learnt[index]);
             FileFacts facts{survey.files[file], {}, {}, {}, (known[file] & Unreadable) != 0};
             if (known[file] & PictureKnown)
-                facts.picture = pictures[file];
+                facts.picture = PictureFacts{prints[file], widths[file], heights[file]};
             return facts;
         });
     }
@@ -103,25 +115,28 @@ struct SimilarSearch : SearchState {
     std::vector<std::pair<int, std::vector<int>>> groupsOfFiles()
     {
         std::vector<int> readable;
+        readable.reserve(std::size_t(std::count_if(known.begin(), known.end(), [](quint8 facts) { return facts & PictureKnown; })));
         for (std::size_t file = 0; file < known.size(); ++file) {
             if ((known[file] & PictureKnown) && !failed[file])
                 readable.push_back(int(file));
         }
-        std::vector<quint64> prints;
-        prints.reserve(readable.size());
-        for (int file : readable)
-            prints.push_back(pictures[std::size_t(file)].fingerprint);
         auto pixels = [&](int i) {
-            const PictureFacts& picture = pictures[std::size_t(readable[std::size_t(i)])];
-            return qint64(picture.width) * picture.height;
+            const std::size_t file = std::size_t(readable[std::size_t(i)]);
+            return qint64(widths[file]) * heights[file];
         };
         // Files stand in the order of their first records, so ties keep it.
         std::vector<int> priority(readable.size());
         for (std::size_t i = 0; i < priority.size(); ++i)
             priority[i] = int(i);
         std::stable_sort(priority.begin(), priority.end(), [&](int a, int b) { return pixels(a) > pixels(b); });
-        pictures = {};
+        widths = {};
+        heights = {};
         known = {};
+        // The readable files' fingerprints, moved down in place: each one's
+        // place in readable is never after its file's.
+        for (std::size_t i = 0; i < readable.size(); ++i)
+            prints[i] = prints[std::size_t(readable[i])];
+        prints.resize(readable.size());
         std::vector<std::pair<int, std::vector<int>>> groups;
         for (const FingerprintGroup& group : groupFingerprints(prints, priority, SimilarThreshold, progress.cancelled)) {
             std::vector<int> others;
