@@ -50,7 +50,8 @@ struct ContentSearch : SearchState {
     ContentSearch(SearchState state, const SearchTools& searchTools) : SearchState(std::move(state)), tools(searchTools) {}
 
     bool cancelled() const { return tools.progress.cancelled.load(); }
-    const FileIdentity& identityOf(int candidate) const { return survey.files[std::size_t(candidates[std::size_t(candidate)])]; }
+    FileIdentity identityOf(int candidate) const { return survey.identity(candidates[std::size_t(candidate)]); }
+    qint64 sizeOf(int candidate) const { return survey.size(candidates[std::size_t(candidate)]); }
     bool failedAt(int candidate) const { return failed[std::size_t(candidates[std::size_t(candidate)])] != 0; }
 
     // Reads, on the workers, every candidate of the list that lacks what
@@ -105,13 +106,13 @@ struct ContentSearch : SearchState {
     std::tuple<qint64, quint64, quint64> headKey(int candidate) const
     {
         const Hash128& hash = headTails[std::size_t(candidate)];
-        return {identityOf(candidate).size, hash.high, hash.low};
+        return {sizeOf(candidate), hash.high, hash.low};
     }
 
     std::tuple<qint64, quint64, quint64> contentKey(int candidate) const
     {
         const Hash128& hash = contentOf(candidate);
-        return {identityOf(candidate).size, hash.high, hash.low};
+        return {sizeOf(candidate), hash.high, hash.low};
     }
 
     // The non-empty files that share their length with another, in the order
@@ -119,28 +120,28 @@ struct ContentSearch : SearchState {
     void findCandidates()
     {
         std::vector<int> nonEmpty;
-        for (std::size_t file = 0; file < survey.files.size(); ++file) {
-            if (survey.files[file].size > 0)
-                nonEmpty.push_back(int(file));
+        for (int file = 0; file < int(survey.fileCount()); ++file) {
+            if (survey.size(file) > 0)
+                nonEmpty.push_back(file);
         }
         std::stable_sort(nonEmpty.begin(), nonEmpty.end(),
-                         [&](int a, int b) { return survey.files[std::size_t(a)].size < survey.files[std::size_t(b)].size; });
+                         [&](int a, int b) { return survey.size(a) < survey.size(b); });
         for (std::size_t start = 0; start < nonEmpty.size();) {
             std::size_t end = start + 1;
-            const qint64 size = survey.files[std::size_t(nonEmpty[start])].size;
-            while (end < nonEmpty.size() && survey.files[std::size_t(nonEmpty[end])].size == size)
+            const qint64 size = survey.size(nonEmpty[start]);
+            while (end < nonEmpty.size() && survey.size(nonEmpty[end]) == size)
                 ++end;
             if (end - start > 1)
                 candidates.insert(candidates.end(), nonEmpty.begin() + qsizetype(start), nonEmpty.begin() + qsizetype(end));
             start = end;
         }
         firstLong = std::size_t(std::partition_point(candidates.begin(), candidates.end(),
-                                                      [&](int file) { return survey.files[std::size_t(file)].size <= 2 * HeadTailBytes; })
+                                                      [&](int file) { return survey.size(file) <= 2 * HeadTailBytes; })
                                 - candidates.begin());
         headTails.resize(candidates.size());
         longContents.resize(candidates.size() - firstLong);
         known.assign(candidates.size(), 0);
-        tools.cache.find(candidates.size(), [&](std::size_t candidate) -> const FileIdentity& { return identityOf(int(candidate)); },
+        tools.cache.find(candidates.size(), [&](std::size_t candidate) { return identityOf(int(candidate)); },
                          [&](std::size_t candidate, const FileFacts& facts) {
                              if (facts.headTail) {
                                  headTails[candidate] = *facts.headTail;
@@ -161,7 +162,7 @@ struct ContentSearch : SearchState {
         std::vector<int> all(candidates.size());
         std::iota(all.begin(), all.end(), 0);
         readWhereNeeded(all, HeadTailKnown, [&](int fd, int candidate) {
-            const std::optional<Hash128> hash = headTailHash(fd, identityOf(candidate).size);
+            const std::optional<Hash128> hash = headTailHash(fd, sizeOf(candidate));
             if (!hash)
                 return false;
             headTails[std::size_t(candidate)] = *hash;
@@ -175,7 +176,7 @@ struct ContentSearch : SearchState {
             return {};
         auto headRuns = runsOfEqual(std::move(all), [&](int candidate) { return headKey(candidate); });
         readWhereNeeded(headRuns.members, ContentKnown, [&](int fd, int candidate) {
-            const std::optional<Hash128> hash = contentHash(fd, identityOf(candidate).size);
+            const std::optional<Hash128> hash = contentHash(fd, sizeOf(candidate));
             if (!hash)
                 return false;
             contentOf(candidate) = *hash;
@@ -234,8 +235,8 @@ struct ContentSearch : SearchState {
             Comparison& comparison = comparisons[std::size_t(index)];
             const OpenFile a(tools.reader, survey.path(comparison.kept));
             const OpenFile b(tools.reader, survey.path(comparison.other));
-            if (a.isOpen() && b.isOpen() && identifyOpenFile(a.fd()) == survey.files[std::size_t(comparison.kept)]
-                && identifyOpenFile(b.fd()) == survey.files[std::size_t(comparison.other)])
+            if (a.isOpen() && b.isOpen() && identifyOpenFile(a.fd()) == survey.identity(comparison.kept)
+                && identifyOpenFile(b.fd()) == survey.identity(comparison.other))
                 comparison.same = sameBytes(a.fd(), b.fd()).value_or(false);
             ++tools.progress.done;
         });

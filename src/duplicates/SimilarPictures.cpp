@@ -39,7 +39,7 @@ struct SimilarSearch : SearchState {
         const QString path = survey.path(file);
         try {
             EighthPicture picture = reader.read(path);
-            if (identifyFile(path) == survey.files[std::size_t(file)])
+            if (identifyFile(path) == survey.identity(file))
                 return picture;
         } catch (const Error&) {
         }
@@ -55,12 +55,12 @@ struct SimilarSearch : SearchState {
 
     void fingerprintAll()
     {
-        const std::size_t files = survey.files.size();
+        const std::size_t files = survey.fileCount();
         prints.resize(files);
         widths.resize(files);
         heights.resize(files);
         known.assign(files, 0);
-        cache.find(files, [&](std::size_t file) -> const FileIdentity& { return survey.files[file]; },
+        cache.find(files, [&](std::size_t file) { return survey.identity(int(file)); },
                    [&](std::size_t file, const FileFacts& facts) {
                        if (facts.picture) {
                            learn(file, *facts.picture);
@@ -87,7 +87,7 @@ struct SimilarSearch : SearchState {
                 failed[file] = 1;
                 // Remembered only while the file is as surveyed: a vanished
                 // or changed file is simply looked at again next time.
-                if (identifyFile(survey.path(int(file))) == survey.files[file])
+                if (identifyFile(survey.path(int(file))) == survey.identity(int(file)))
                     known[file] |= Unreadable | Learnt;
             }
             ++progress.done;
@@ -103,7 +103,7 @@ struct SimilarSearch : SearchState {
         }
         cache.save(FactKind::Picture, learnt.size(), [&](std::size_t index) {
             const std::size_t file = std::size_t(learnt[index]);
-            FileFacts facts{survey.files[file], {}, {}, {}, (known[file] & Unreadable) != 0};
+            FileFacts facts{survey.identity(int(file)), {}, {}, {}, (known[file] & Unreadable) != 0};
             if (known[file] & PictureKnown)
                 facts.picture = PictureFacts{prints[file], widths[file], heights[file]};
             return facts;
