@@ -12,6 +12,7 @@
 #include "catalogue/SameContent.h"
 #include "core/ParallelWork.h"
 #include "duplicates/SimilarPictures.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,27 +138,6 @@ RecordInputs inputsOf(const Catalogue& catalogue)
     return records;
 }
 
-QByteArray statusField(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front();
-    }
-    return {};
-}
-
-// Starts the count of the peak again from the memory in use now, and returns it.
-long resetPeakKilobytes()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-    clearRefs.close();
-    return statusField("VmRSS:").toLong();
-}
-
 // Runs in a child process of its own, so that what one search leaves to the
 // allocator does not count for the next.
 void measure(const char* what, const std::function<TagPlan()>& search)
@@ -168,12 +148,12 @@ void measure(const char* what, const std::function<TagPlan()>& search)
         ::waitpid(child, nullptr, 0);
         return;
     }
-    const long before = resetPeakKilobytes();
+    const long before = test::resetPeakKilobytes();
     QElapsedTimer timer;
     timer.start();
     const TagPlan plan = search();
     const double seconds = double(timer.elapsed()) / 1000;
-    const long peak = statusField("VmHWM:").toLong();
+    const long peak = test::statusKilobytes("VmHWM:");
     std::printf("%-34s %6.1f MiB above the process's own (%.1f MiB), %.2f s; %d tags in %d groups, %d unreadable\n",
                 what, double(peak - before) / 1024, double(before) / 1024, seconds, plan.plannedTags(),
                 plan.groupsFound, plan.unreadableFiles);
