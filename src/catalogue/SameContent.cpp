@@ -59,6 +59,7 @@ struct ContentSearch : SearchState {
     void readWhereNeeded(const std::vector<int>& list, quint8 has, const std::function<bool(int fd, int candidate)>& read)
     {
         std::vector<int> toRead;
+        toRead.reserve(list.size()); // the pages never reached cost nothing
         for (int candidate : list) {
             if (!(known[std::size_t(candidate)] & has))
                 toRead.push_back(candidate);
@@ -90,7 +91,8 @@ struct ContentSearch : SearchState {
     Runs runsOfEqual(std::vector<int> list, const Key& key) const
     {
         std::erase_if(list, [&](int candidate) { return failedAt(candidate); });
-        std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return key(a) < key(b); });
+        // Ties in the order of the candidates, without the buffer a stable sort takes.
+        std::sort(list.begin(), list.end(), [&](int a, int b) { return std::pair(key(a), a) < std::pair(key(b), b); });
         Runs runs;
         for (std::size_t start = 0; start < list.size();) {
             std::size_t end = start + 1;
@@ -124,8 +126,9 @@ struct ContentSearch : SearchState {
             if (survey.size(file) > 0)
                 nonEmpty.push_back(file);
         }
-        std::stable_sort(nonEmpty.begin(), nonEmpty.end(),
-                         [&](int a, int b) { return survey.size(a) < survey.size(b); });
+        std::sort(nonEmpty.begin(), nonEmpty.end(),
+                  [&](int a, int b) { return std::pair(survey.size(a), a) < std::pair(survey.size(b), b); });
+        candidates.reserve(nonEmpty.size());
         for (std::size_t start = 0; start < nonEmpty.size();) {
             std::size_t end = start + 1;
             const qint64 size = survey.size(nonEmpty[start]);
