@@ -70,6 +70,7 @@ struct SimilarSearch : SearchState {
                            known[file] |= Unreadable;
                    });
         std::vector<int> toRead;
+        toRead.reserve(files); // the pages never reached cost nothing
         for (std::size_t file = 0; file < files; ++file) {
             if (known[file] & Unreadable)
                 failed[file] = 1;
@@ -112,7 +113,7 @@ struct SimilarSearch : SearchState {
 
     // Groups of files, each its kept file and the others; what is known of
     // each picture is let go once its fingerprint is taken.
-    std::vector<std::pair<int, std::vector<int>>> groupsOfFiles()
+    std::vector<FingerprintGroup> groupsOfFiles()
     {
         std::vector<int> readable;
         readable.reserve(std::size_t(std::count_if(known.begin(), known.end(), [](quint8 facts) { return facts & PictureKnown; })));
@@ -137,17 +138,18 @@ struct SimilarSearch : SearchState {
         for (std::size_t i = 0; i < readable.size(); ++i)
             prints[i] = prints[std::size_t(readable[i])];
         prints.resize(readable.size());
-        std::vector<std::pair<int, std::vector<int>>> groups;
-        for (const FingerprintGroup& group : groupFingerprints(prints, priority, SimilarThreshold, progress.cancelled)) {
-            std::vector<int> others;
-            for (int other : group.others)
-                others.push_back(readable[std::size_t(other)]);
-            groups.emplace_back(readable[std::size_t(group.kept)], std::move(others));
+        std::vector<FingerprintGroup> groups = groupFingerprints(prints, priority, SimilarThreshold, progress.cancelled);
+        prints = {};
+        // From places in readable to files, in place.
+        for (FingerprintGroup& group : groups) {
+            group.kept = readable[std::size_t(group.kept)];
+            for (int& other : group.others)
+                other = readable[std::size_t(other)];
         }
         return groups;
     }
 
-    void planTags(const std::vector<std::pair<int, std::vector<int>>>& groups)
+    void planTags(std::vector<FingerprintGroup> groups)
     {
         struct Candidate {
             int keptRecord = -1;
@@ -156,7 +158,7 @@ struct SimilarSearch : SearchState {
             std::vector<char> confirmed;
         };
         std::vector<Candidate> candidates;
-        for (const auto& [keptFile, others] : groups) {
+        for (auto& [keptFile, others] : groups) {
             const std::span<const int> keptRecords = survey.recordsOf(keptFile);
             const auto kept = std::find_if(keptRecords.begin(), keptRecords.end(),
                                            [&](int record) { return !survey.records.tagged(std::size_t(record)); });
@@ -164,11 +166,9 @@ struct SimilarSearch : SearchState {
                 ++plan.groupsFound; // tagged already: no new tag
                 continue;
             }
-            Candidate candidate{*kept, keptFile, {}, {}};
-            for (int other : others) {
-                if (!taggableRecords(survey, other).empty())
-                    candidate.others.push_back(other);
-            }
+            // The group's own list becomes the candidate's, with no copy.
+            std::erase_if(others, [&](int other) { return taggableRecords(survey, other).empty(); });
+            Candidate candidate{*kept, keptFile, std::move(others), {}};
             candidate.confirmed.assign(candidate.others.size(), 0);
             if (!candidate.others.empty())
                 candidates.push_back(std::move(candidate));
