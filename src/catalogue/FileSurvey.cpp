@@ -95,14 +95,13 @@ FileIdentity FileSurvey::identity(int file) const
     return {devices[packedFile.device()], packedFile.inode, packedFile.size(), packedFile.modifiedNs, packedFile.changedNs};
 }
 
-std::span<const int> FileSurvey::recordsOf(int file) const
+std::vector<int> FileSurvey::recordsOf(int file) const
 {
     const auto found = std::lower_bound(sharedFiles.begin(), sharedFiles.end(), file);
     if (found == sharedFiles.end() || *found != file)
-        return {&firstRecord[std::size_t(file)], 1};
+        return {firstRecordOf(file)};
     const auto shared = std::size_t(found - sharedFiles.begin());
-    return std::span<const int>(sharedRecords).subspan(std::size_t(sharedStart[shared]),
-                                                       std::size_t(sharedStart[shared + 1] - sharedStart[shared]));
+    return {sharedRecords.begin() + sharedStart[shared], sharedRecords.begin() + sharedStart[shared + 1]};
 }
 
 FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
@@ -157,6 +156,10 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
         survey.sharedStart.push_back(int(survey.sharedRecords.size()));
     }
     survey.sharedFileRecords = int(survey.sharedRecords.size());
+    if (survey.files.size() == count) {
+        survey.fileOfRecord = {};
+        survey.firstRecord = {};
+    }
     survey.unreadableFiles = int(unreachable.size());
     return survey;
 }
@@ -175,8 +178,7 @@ std::vector<int> taggableRecords(const FileSurvey& survey, int file)
 
 PlannedRecord plannedRecord(const FileSurvey& survey, int record)
 {
-    const int file = survey.fileOfRecord[std::size_t(record)];
-    return {survey.records.ref(std::size_t(record)), survey.identity(file)};
+    return {survey.records.ref(std::size_t(record)), survey.identity(survey.fileOf(record))};
 }
 
 SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled)

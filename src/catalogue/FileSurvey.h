@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <span>
 #include <vector>
 
 namespace fotarium {
@@ -30,10 +29,13 @@ struct SurveyedFile {
 
 struct FileSurvey {
     RecordInputs records;            // in "DateTime, Name" order
+    // When every record names a file of its own, the file has the record's
+    // number and these two lists stay empty: most catalogues hold each
+    // picture once.
     std::vector<int> fileOfRecord;   // index into files, -1 when the file cannot be reached
+    std::vector<int> firstRecord;    // of each file
     std::vector<SurveyedFile> files; // in the order of their first records
     std::vector<quint64> devices;
-    std::vector<int> firstRecord;    // of each file
     // The files named by more than one record, ascending, with all their
     // records side by side, in their order: sharedFiles[k]'s are
     // sharedRecords[sharedStart[k]] up to sharedStart[k + 1]. Most files are
@@ -47,10 +49,12 @@ struct FileSurvey {
     std::size_t fileCount() const { return files.size(); }
     qint64 size(int file) const { return files[std::size_t(file)].size(); }
     FileIdentity identity(int file) const;
-    std::span<const int> recordsOf(int file) const;
+    int fileOf(int record) const { return fileOfRecord.empty() ? record : fileOfRecord[std::size_t(record)]; }
+    int firstRecordOf(int file) const { return firstRecord.empty() ? file : firstRecord[std::size_t(file)]; }
+    std::vector<int> recordsOf(int file) const;
     bool shared(int file) const { return std::binary_search(sharedFiles.begin(), sharedFiles.end(), file); }
     // Where the file is read: the file its first record names.
-    QString path(int file) const { return records.file(std::size_t(firstRecord[std::size_t(file)])); }
+    QString path(int file) const { return records.file(std::size_t(firstRecordOf(file))); }
 };
 
 // Looks up every record's file (on the worker threads); stops early, with a

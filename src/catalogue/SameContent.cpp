@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <span>
 
 namespace fotarium {
 
@@ -256,7 +257,7 @@ struct ContentSearch : SearchState {
             ++plan.groupsFound;
             std::vector<int> records;
             for (int file : files) {
-                const std::span<const int> ofFile = survey.recordsOf(file);
+                const std::vector<int> ofFile = survey.recordsOf(file);
                 records.insert(records.end(), ofFile.begin(), ofFile.end());
             }
             std::sort(records.begin(), records.end());
@@ -264,7 +265,7 @@ struct ContentSearch : SearchState {
                                            [&](int record) { return !survey.records.tagged(std::size_t(record)); });
             if (kept == records.end())
                 continue; // tagged whole already
-            const int keptFile = survey.fileOfRecord[std::size_t(*kept)];
+            const int keptFile = survey.fileOf(*kept);
             const std::size_t first = comparisons.size();
             for (int file : files) {
                 if (file != keptFile && !taggableRecords(survey, file).empty())

@@ -159,7 +159,7 @@ struct SimilarSearch : SearchState {
         };
         std::vector<Candidate> candidates;
         for (auto& [keptFile, others] : groups) {
-            const std::span<const int> keptRecords = survey.recordsOf(keptFile);
+            const std::vector<int> keptRecords = survey.recordsOf(keptFile);
             const auto kept = std::find_if(keptRecords.begin(), keptRecords.end(),
                                            [&](int record) { return !survey.records.tagged(std::size_t(record)); });
             if (kept == keptRecords.end()) {
