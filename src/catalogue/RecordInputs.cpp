@@ -12,6 +12,7 @@ namespace fotarium {
 namespace {
 
 constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+constexpr std::size_t TypicalNameBytes = 16; // "IMG_1234.JPG", "DSC01234.JPG", and some room
 
 // Puts values in the order given: order[i] is the index of the value that goes to i.
 template <typename T>
@@ -75,6 +76,9 @@ void RecordInputs::reserve(std::size_t count)
     paths_.reserve(count);
     nameStarts_.reserve(count + 1);
     tagged_.reserve(count);
+    // Room for names as long as a camera's, so that the list does not grow
+    // by copying itself whole again and again; the pages never reached cost nothing.
+    names_.reserve(count * TypicalNameBytes);
 }
 
 void RecordInputs::add(qint64 ref, const QString& path, const QString& name, const QDateTime& dateTime, bool tagged)
