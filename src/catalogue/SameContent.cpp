@@ -252,6 +252,10 @@ struct ContentSearch : SearchState {
         std::vector<PlannedGroup>& planned = plan.groups;
         std::vector<Comparison> comparisons;
         std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per planned group
+        // At most one of each per group and per member: made once, never grown by copying.
+        planned.reserve(groups.count());
+        comparisonsOfGroup.reserve(groups.count());
+        comparisons.reserve(groups.members.size());
         for (std::size_t group = 0; group < groups.count(); ++group) {
             const std::span<const int> files = groups.run(group);
             ++plan.groupsFound;

@@ -158,6 +158,7 @@ struct SimilarSearch : SearchState {
             std::vector<char> confirmed;
         };
         std::vector<Candidate> candidates;
+        candidates.reserve(groups.size()); // made once, never grown by copying
         for (auto& [keptFile, others] : groups) {
             const std::vector<int> keptRecords = survey.recordsOf(keptFile);
             const auto kept = std::find_if(keptRecords.begin(), keptRecords.end(),
@@ -187,6 +188,7 @@ struct SimilarSearch : SearchState {
         });
         if (cancelled())
             return;
+        plan.groups.reserve(candidates.size());
         for (const Candidate& candidate : candidates) {
             PlannedGroup group{plannedRecord(survey, candidate.keptRecord), {}};
             for (std::size_t i = 0; i < candidate.others.size(); ++i) {
