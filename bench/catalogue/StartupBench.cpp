@@ -14,6 +14,7 @@
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
 #include "core/Settings.h"
+#include "support/ProcessStatus.h"
 #include "support/TempCatalogue.h"
 #include "viewer/CatalogueGrid.h"
 #include "viewer/PixGridDelegate.h"
@@ -41,18 +42,6 @@ constexpr int Rounds = 5;
 // Text is collated as a user's real locale does it (the C locale only
 // compares code points, which would flatter the figures).
 void useUserLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // Wall time and processor time: the machine may be shared, and processor
 // time is what a busy neighbour does not inflate.
@@ -114,7 +103,7 @@ int runStartup(int argc, char** argv, const QString& fileName)
         grid->render(&painter); // the rows filled as the window shows them
     }
     const RecordCounts counts = countRecords(pix);
-    std::printf("%ld %d %d %lld %lld\n", statusKb("VmHWM:"), counts.records, counts.tagged, maxRef, lastRef);
+    std::printf("%ld %d %d %lld %lld\n", test::statusKilobytes("VmHWM:"), counts.records, counts.tagged, maxRef, lastRef);
     return 0;
 }
 

@@ -5,10 +5,10 @@
 #include "BenchTree.h"
 #include "catalogue/FingerprintGroups.h"
 #include "duplicates/SimilarPictures.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -18,28 +18,12 @@
 using namespace fotarium;
 using namespace fotarium::bench;
 
-namespace {
-
-// Kilobytes of the process's peak resident memory.
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int planted = count / 100;
-    const long baseline = peakKilobytes();
+    const long baseline = test::statusKilobytes("VmHWM:");
 
     QRandomGenerator random(3);
     std::vector<quint64> prints;
@@ -74,7 +58,7 @@ int main(int argc, char** argv)
     const std::atomic<bool> cancelled{false};
     std::vector<FingerprintGroup> groups;
     const double grouping = fastest(3, [&] { groups = groupFingerprints(prints, priority, SimilarThreshold, cancelled); });
-    const long peak = peakKilobytes();
+    const long peak = test::statusKilobytes("VmHWM:");
 
     std::vector<const FingerprintGroup*> groupOf(prints.size(), nullptr);
     for (const FingerprintGroup& group : groups)

@@ -9,6 +9,7 @@
 #include "catalogue/FingerprintCache.h"
 #include "catalogue/SameContent.h"
 #include "core/ParallelWork.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,18 +97,6 @@ Tree makeTree(const QString& root, int count)
     return tree;
 }
 
-// Kilobytes of the process's peak resident memory.
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
-
 double shell(const QString& command)
 {
     return runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), command});
@@ -139,11 +128,7 @@ int main(int argc, char** argv)
 
     const QString cacheFile = dir.path() + "/cache/Fingerprints.db";
     // The peak so far belongs to making the tree: start the count again.
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-    clearRefs.close();
-    const long memoryBefore = peakKilobytes();
+    const long memoryBefore = test::resetPeakKilobytes();
     const FileReader reader;
     const RecordInputs inputs(tree.records);
     int tagged = 0;
@@ -160,6 +145,6 @@ int main(int argc, char** argv)
     printFigure("Same Content, no cache", cold, "<= 1.2x", "xxhsum+cmp+stat", baseline);
     printFigure("Same Content, cache warm", warm, "<= 3x", "stat of all", statBaseline);
     std::printf("peak memory of the search above the records it was given: %.1f MiB\n",
-                double(peakKilobytes() - memoryBefore) / 1024);
+                double(test::statusKilobytes("VmHWM:") - memoryBefore) / 1024);
     return 0;
 }

@@ -7,22 +7,22 @@
 // resident memory above the process's own just before, with a cold and a
 // warm fingerprint cache.
 #include "BenchTree.h"
-#include "support/JpegFixtures.h"
 #include "catalogue/ContentHash.h"
 #include "catalogue/FingerprintCache.h"
 #include "catalogue/SameContent.h"
 #include "core/ParallelWork.h"
 #include "duplicates/SimilarPictures.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +41,60 @@ struct Catalogue {
     int records = 0;
 };
 
+// A 64 x 48 grey baseline JPEG whose 8 x 8 blocks are flat, each of its own
+// random shade: written byte by byte, with no encoder, so that a million of
+// them are made in seconds. Every block is its DC coefficient alone, which is
+// what the 1/8-scale decode shows, so the pictures do not look alike.
+QByteArray flatBlockJpeg(QRandomGenerator& random)
+{
+    static const QByteArray header = [] {
+        QByteArray bytes("\xFF\xD8", 2);
+        bytes += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, 8); // every step 8: DC = shade - 128
+        bytes += QByteArray("\xFF\xC0\x00\x0B\x08\x00\x30\x00\x40\x01\x01\x11\x00", 13);
+        // The usual table of DC differences, and an AC table of one code: the end of the block.
+        bytes += QByteArray("\xFF\xC4\x00\x1F\x00\x00\x01\x05\x01\x01\x01\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00", 21);
+        for (char value = 0; value < 12; ++value)
+            bytes += value;
+        bytes += QByteArray("\xFF\xC4\x00\x14\x10\x01", 6) + QByteArray(15, 0) + QByteArray(1, 0);
+        bytes += QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10);
+        return bytes;
+    }();
+    // Codes of the DC table for each size of difference: {bits, length}.
+    static constexpr std::pair<quint32, int> DcCodes[] = {{0b00, 2},     {0b010, 3},     {0b011, 3},      {0b100, 3},     {0b101, 3},
+                                                         {0b110, 3},    {0b1110, 4},    {0b11110, 5},    {0b111110, 6}};
+    QByteArray bytes = header;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    const auto put = [&](quint32 bits, int length) {
+        pending = (pending << length) | (bits & ((1u << length) - 1));
+        pendingBits += length;
+        while (pendingBits >= 8) {
+            const char byte = char(pending >> (pendingBits - 8));
+            bytes += byte;
+            if (byte == char(0xFF))
+                bytes += char(0); // stuffed, as inside entropy-coded data
+            pendingBits -= 8;
+        }
+    };
+    int previous = 0;
+    for (int block = 0; block < 48; ++block) {
+        const int dc = int(random.bounded(256)) - 128;
+        const int difference = dc - previous;
+        previous = dc;
+        int category = 0;
+        while ((std::abs(difference) >> category) != 0)
+            ++category;
+        put(DcCodes[category].first, DcCodes[category].second);
+        if (category > 0)
+            put(quint32(difference < 0 ? difference + (1 << category) - 1 : difference), category);
+        put(0, 1); // end of block
+    }
+    if (pendingBits > 0)
+        put(0x7F, 8 - pendingBits); // padded with ones
+    bytes += QByteArray("\xFF\xD9", 2);
+    return bytes;
+}
+
 Catalogue makeTree(const QString& root, int count, int mostRecords)
 {
     QRandomGenerator random(7);
@@ -51,17 +105,7 @@ Catalogue makeTree(const QString& root, int count, int mostRecords)
     }
     QByteArray previous;
     for (int file = 0; file < count; ++file) {
-        QByteArray bytes;
-        if (file % 10 == 9) {
-            bytes = previous; // an exact copy
-        } else {
-            QImage image(64, 48, QImage::Format_RGB32);
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x)
-                    image.setPixel(x, y, random.generate());
-            }
-            bytes = test::encodeJpeg(image);
-        }
+        const QByteArray bytes = file % 10 == 9 ? previous : flatBlockJpeg(random); // every tenth an exact copy
         previous = bytes;
         catalogue.names << QStringLiteral("IMG_%1.JPG").arg(file, 6, 10, QLatin1Char('0'));
         catalogue.folder.push_back(file % 100);
@@ -94,27 +138,6 @@ RecordInputs inputsOf(const Catalogue& catalogue)
     return records;
 }
 
-QByteArray statusField(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front();
-    }
-    return {};
-}
-
-// Starts the count of the peak again from the memory in use now, and returns it.
-long resetPeakKilobytes()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-    clearRefs.close();
-    return statusField("VmRSS:").toLong();
-}
-
 // Runs in a child process of its own, so that what one search leaves to the
 // allocator does not count for the next.
 void measure(const char* what, const std::function<TagPlan()>& search)
@@ -125,12 +148,12 @@ void measure(const char* what, const std::function<TagPlan()>& search)
         ::waitpid(child, nullptr, 0);
         return;
     }
-    const long before = resetPeakKilobytes();
+    const long before = test::resetPeakKilobytes();
     QElapsedTimer timer;
     timer.start();
     const TagPlan plan = search();
     const double seconds = double(timer.elapsed()) / 1000;
-    const long peak = statusField("VmHWM:").toLong();
+    const long peak = test::statusKilobytes("VmHWM:");
     std::printf("%-34s %6.1f MiB above the process's own (%.1f MiB), %.2f s; %d tags in %d groups, %d unreadable\n",
                 what, double(peak - before) / 1024, double(before) / 1024, seconds, plan.plannedTags(),
                 plan.groupsFound, plan.unreadableFiles);

@@ -15,7 +15,6 @@ struct FileIdentity {
     qint64 modifiedNs = 0; // modification time, nanoseconds since the epoch
     qint64 changedNs = 0;  // status change time (a rename or a touch of the times moves it)
 
-    bool sameFile(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

@@ -20,51 +20,89 @@ constexpr std::size_t SurveyChunk = std::size_t(1) << 14;
 // not with the records, which may name the same files many times.
 class FileNumbers {
 public:
-    explicit FileNumbers(std::vector<FileIdentity>& files) : slots_(1024, -1), files_(files) {}
+    explicit FileNumbers(std::vector<SurveyedFile>& files) : slots_(1024, -1), files_(files) {}
 
-    int numberOf(const FileIdentity& identity)
+    // The file's number, and whether it is met for the first time.
+    std::pair<int, bool> numberOf(const SurveyedFile& file)
     {
-        int& slot = slots_[slotOf(identity)];
+        int& slot = slots_[slotOf(file)];
         if (slot >= 0)
-            return slot;
+            return {slot, false};
         const int number = int(files_.size());
         slot = number;
-        files_.push_back(identity);
+        files_.push_back(file);
         if (2 * files_.size() > slots_.size())
             grow();
-        return number;
+        return {number, true};
     }
 
 private:
     // The slot holding the file, or the empty slot where it goes.
-    std::size_t slotOf(const FileIdentity& identity) const
+    std::size_t slotOf(const SurveyedFile& file) const
     {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hashOf(identity) & mask;; slot = (slot + 1) & mask) {
+        for (std::size_t slot = hashOf(file) & mask;; slot = (slot + 1) & mask) {
             const int number = slots_[slot];
-            if (number < 0 || files_[std::size_t(number)].sameFile(identity))
+            if (number < 0)
+                return slot;
+            const SurveyedFile& known = files_[std::size_t(number)];
+            if (known.inode == file.inode && known.device() == file.device())
                 return slot;
         }
     }
 
     void grow()
     {
-        slots_.assign(2 * slots_.size(), -1);
+        const std::size_t size = 2 * slots_.size();
+        std::vector<int>().swap(slots_); // the old table goes before the new one is made
+        slots_.assign(size, -1);
         for (std::size_t number = 0; number < files_.size(); ++number)
             slots_[slotOf(files_[number])] = int(number);
     }
 
-    static std::size_t hashOf(const FileIdentity& identity)
+    static std::size_t hashOf(const SurveyedFile& file)
     {
-        const quint64 mixed = (identity.inode ^ (identity.device << 32 | identity.device >> 32)) * 0x9E3779B97F4A7C15ull;
+        const quint64 mixed = (file.inode ^ (quint64(file.device()) << 40)) * 0x9E3779B97F4A7C15ull;
         return std::size_t(mixed >> 20);
     }
 
     std::vector<int> slots_;
-    std::vector<FileIdentity>& files_;
+    std::vector<SurveyedFile>& files_;
 };
 
+// The identity packed, its device numbered in devices; nothing when the file
+// lies beyond what the packing holds.
+std::optional<SurveyedFile> packed(const FileIdentity& identity, std::vector<quint64>& devices)
+{
+    constexpr quint64 Devices = quint64(1) << SurveyedFile::DeviceBits;
+    auto device = std::find(devices.begin(), devices.end(), identity.device);
+    if (device == devices.end()) {
+        if (devices.size() == Devices)
+            return std::nullopt;
+        device = devices.insert(devices.end(), identity.device);
+    }
+    if (quint64(identity.size) >= (quint64(1) << (64 - SurveyedFile::DeviceBits)))
+        return std::nullopt;
+    return SurveyedFile{identity.inode, identity.modifiedNs, identity.changedNs,
+                        quint64(identity.size) << SurveyedFile::DeviceBits | quint64(device - devices.begin())};
+}
+
 } // namespace
+
+FileIdentity FileSurvey::identity(int file) const
+{
+    const SurveyedFile& packedFile = files[std::size_t(file)];
+    return {devices[packedFile.device()], packedFile.inode, packedFile.size(), packedFile.modifiedNs, packedFile.changedNs};
+}
+
+std::vector<int> FileSurvey::recordsOf(int file) const
+{
+    const auto found = std::lower_bound(sharedFiles.begin(), sharedFiles.end(), file);
+    if (found == sharedFiles.end() || *found != file)
+        return {firstRecordOf(file)};
+    const auto shared = std::size_t(found - sharedFiles.begin());
+    return {sharedRecords.begin() + sharedStart[shared], sharedRecords.begin() + sharedStart[shared + 1]};
+}
 
 FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
 {
@@ -75,7 +113,10 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
     survey.fileOfRecord.assign(count, -1);
     // As many as the records at most; the pages never reached cost nothing.
     survey.files.reserve(count);
+    survey.firstRecord.reserve(count);
     QSet<QString> unreachable;
+    // Records naming a file met before: (file, record), in the order of the records.
+    std::vector<std::pair<int, int>> repeats;
     {
         FileNumbers numbers(survey.files);
         std::vector<std::optional<FileIdentity>> found(std::min(count, SurveyChunk));
@@ -89,31 +130,35 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
             if (cancelled)
                 break;
             for (std::size_t index = 0; index < chunk; ++index) {
-                if (found[index])
-                    survey.fileOfRecord[first + index] = numbers.numberOf(*found[index]);
+                const int record = int(first + index);
+                const std::optional<SurveyedFile> file = found[index] ? packed(*found[index], survey.devices) : std::nullopt;
+                if (!file) {
+                    unreachable.insert(survey.records.file(std::size_t(record)));
+                    continue;
+                }
+                const auto [number, isNew] = numbers.numberOf(*file);
+                survey.fileOfRecord[std::size_t(record)] = number;
+                if (isNew)
+                    survey.firstRecord.push_back(record);
                 else
-                    unreachable.insert(survey.records.file(first + index));
+                    repeats.emplace_back(number, record);
             }
         }
     }
-    const std::size_t files = survey.files.size();
-    survey.recordStart.assign(files + 1, 0);
-    for (int file : survey.fileOfRecord) {
-        if (file >= 0)
-            ++survey.recordStart[std::size_t(file) + 1];
+    std::stable_sort(repeats.begin(), repeats.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    survey.sharedStart.push_back(0);
+    for (std::size_t at = 0; at < repeats.size();) {
+        const int file = repeats[at].first;
+        survey.sharedFiles.push_back(file);
+        survey.sharedRecords.push_back(survey.firstRecord[std::size_t(file)]);
+        for (; at < repeats.size() && repeats[at].first == file; ++at)
+            survey.sharedRecords.push_back(repeats[at].second);
+        survey.sharedStart.push_back(int(survey.sharedRecords.size()));
     }
-    for (std::size_t file = 0; file < files; ++file) {
-        const int ofFile = survey.recordStart[file + 1];
-        if (ofFile > 1)
-            survey.sharedFileRecords += ofFile;
-        survey.recordStart[file + 1] += survey.recordStart[file];
-    }
-    survey.recordsByFile.resize(std::size_t(survey.recordStart[files]));
-    std::vector<int> next(survey.recordStart.begin(), survey.recordStart.end() - 1);
-    for (std::size_t record = 0; record < count; ++record) {
-        const int file = survey.fileOfRecord[record];
-        if (file >= 0)
-            survey.recordsByFile[std::size_t(next[std::size_t(file)]++)] = int(record);
+    survey.sharedFileRecords = int(survey.sharedRecords.size());
+    if (survey.files.size() == count) {
+        survey.fileOfRecord = {};
+        survey.firstRecord = {};
     }
     survey.unreadableFiles = int(unreachable.size());
     return survey;
@@ -133,15 +178,14 @@ std::vector<int> taggableRecords(const FileSurvey& survey, int file)
 
 PlannedRecord plannedRecord(const FileSurvey& survey, int record)
 {
-    const int file = survey.fileOfRecord[std::size_t(record)];
-    return {survey.records.ref(std::size_t(record)), survey.files[std::size_t(file)]};
+    return {survey.records.ref(std::size_t(record)), survey.identity(survey.fileOf(record))};
 }
 
 SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled)
 {
     SearchState state{surveyFiles(std::move(records), cancelled), {}, {}};
     state.plan.sharedFileRecords = state.survey.sharedFileRecords;
-    state.failed.assign(state.survey.files.size(), 0);
+    state.failed.assign(state.survey.fileCount(), 0);
     return state;
 }
 

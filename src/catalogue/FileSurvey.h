@@ -7,31 +7,54 @@
 #include "catalogue/FileIdentity.h"
 #include "catalogue/TagPlan.h"
 
+#include <algorithm>
 #include <atomic>
-#include <span>
 #include <vector>
 
 namespace fotarium {
 
+// A file as the survey holds it, packed, since a catalogue may name a
+// million files: they lie on a few devices, so its device is a number in the
+// survey's list of devices, kept below its length.
+struct SurveyedFile {
+    static constexpr int DeviceBits = 16;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 sizeAndDevice = 0;
+
+    qint64 size() const { return qint64(sizeAndDevice >> DeviceBits); }
+    quint32 device() const { return quint32(sizeAndDevice & ((1u << DeviceBits) - 1)); }
+};
+
 struct FileSurvey {
     RecordInputs records;            // in "DateTime, Name" order
+    // When every record names a file of its own, the file has the record's
+    // number and these two lists stay empty: most catalogues hold each
+    // picture once.
     std::vector<int> fileOfRecord;   // index into files, -1 when the file cannot be reached
-    std::vector<FileIdentity> files; // in the order of their first records
-    // The records of each file side by side, in their order: file f's are
-    // recordsByFile[recordStart[f]] up to recordStart[f + 1].
-    std::vector<int> recordStart;
-    std::vector<int> recordsByFile;
+    std::vector<int> firstRecord;    // of each file
+    std::vector<SurveyedFile> files; // in the order of their first records
+    std::vector<quint64> devices;
+    // The files named by more than one record, ascending, with all their
+    // records side by side, in their order: sharedFiles[k]'s are
+    // sharedRecords[sharedStart[k]] up to sharedStart[k + 1]. Most files are
+    // named once, and need no list of their own.
+    std::vector<int> sharedFiles;
+    std::vector<int> sharedStart;
+    std::vector<int> sharedRecords;
     int sharedFileRecords = 0;
     int unreadableFiles = 0;         // distinct names of files that cannot be reached
 
-    std::span<const int> recordsOf(int file) const
-    {
-        return {recordsByFile.data() + recordStart[std::size_t(file)],
-                std::size_t(recordStart[std::size_t(file) + 1] - recordStart[std::size_t(file)])};
-    }
-    bool shared(int file) const { return recordsOf(file).size() > 1; }
+    std::size_t fileCount() const { return files.size(); }
+    qint64 size(int file) const { return files[std::size_t(file)].size(); }
+    FileIdentity identity(int file) const;
+    int fileOf(int record) const { return fileOfRecord.empty() ? record : fileOfRecord[std::size_t(record)]; }
+    int firstRecordOf(int file) const { return firstRecord.empty() ? file : firstRecord[std::size_t(file)]; }
+    std::vector<int> recordsOf(int file) const;
+    bool shared(int file) const { return std::binary_search(sharedFiles.begin(), sharedFiles.end(), file); }
     // Where the file is read: the file its first record names.
-    QString path(int file) const { return records.file(std::size_t(recordsOf(file).front())); }
+    QString path(int file) const { return records.file(std::size_t(firstRecordOf(file))); }
 };
 
 // Looks up every record's file (on the worker threads); stops early, with a

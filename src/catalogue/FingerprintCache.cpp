@@ -148,7 +148,7 @@ void FingerprintCache::find(std::size_t count, const IdentityAt& identityAt,
         return;
     // In the order of the rows: by device and inode, as SQLite's signed integers.
     auto key = [&](std::size_t index) {
-        const FileIdentity& identity = identityAt(index);
+        const FileIdentity identity = identityAt(index);
         return std::pair(qint64(identity.device), qint64(identity.inode));
     };
     std::vector<quint32> order(count);

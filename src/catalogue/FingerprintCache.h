@@ -51,7 +51,7 @@ public:
     // $XDG_CACHE_HOME/Fotarium/Fingerprints.db (~/.cache when unset).
     static QString defaultFileName();
 
-    using IdentityAt = std::function<const FileIdentity&(std::size_t index)>;
+    using IdentityAt = std::function<FileIdentity(std::size_t index)>;
     // Calls found(index, facts) for each of the count files whose facts are
     // known for the file exactly as it is now.
     void find(std::size_t count, const IdentityAt& identityAt,

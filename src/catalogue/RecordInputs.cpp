@@ -12,6 +12,7 @@ namespace fotarium {
 namespace {
 
 constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+constexpr std::size_t TypicalNameBytes = 16; // "IMG_1234.JPG", "DSC01234.JPG", and some room
 
 // Puts values in the order given: order[i] is the index of the value that goes to i.
 template <typename T>
@@ -73,9 +74,11 @@ void RecordInputs::reserve(std::size_t count)
     refs_.reserve(count);
     times_.reserve(count);
     paths_.reserve(count);
-    nameStarts_.reserve(count);
-    nameSizes_.reserve(count);
+    nameStarts_.reserve(count + 1);
     tagged_.reserve(count);
+    // Room for names as long as a camera's, so that the list does not grow
+    // by copying itself whole again and again; the pages never reached cost nothing.
+    names_.reserve(count * TypicalNameBytes);
 }
 
 void RecordInputs::add(qint64 ref, const QString& path, const QString& name, const QDateTime& dateTime, bool tagged)
@@ -89,9 +92,8 @@ void RecordInputs::add(qint64 ref, const QString& path, const QString& name, con
     }
     paths_.push_back(*known);
     const QByteArray utf8 = name.toUtf8();
-    nameStarts_.push_back(quint32(names_.size()));
-    nameSizes_.push_back(quint32(utf8.size()));
     names_.insert(names_.end(), utf8.begin(), utf8.end());
+    nameStarts_.push_back(quint32(names_.size()));
     tagged_.push_back(tagged ? 1 : 0);
 }
 
@@ -115,9 +117,18 @@ void RecordInputs::sortByDateTimeAndName()
     pathIndex_ = {};
     permute(refs_, order);
     permute(paths_, order);
-    permute(nameStarts_, order);
-    permute(nameSizes_, order);
     permute(tagged_, order);
+    std::vector<quint32> starts{0};
+    starts.reserve(nameStarts_.size());
+    std::vector<char> names;
+    names.reserve(names_.size());
+    for (quint32 from : order) {
+        const std::string_view name = nameOf(from);
+        names.insert(names.end(), name.begin(), name.end());
+        starts.push_back(quint32(names.size()));
+    }
+    nameStarts_ = std::move(starts);
+    names_ = std::move(names);
 }
 
 RecordInputs recordInputs(const Dataset& pix)

@@ -51,15 +51,19 @@ public:
     void sortByDateTimeAndName();
 
 private:
-    std::string_view nameOf(std::size_t record) const { return {names_.data() + nameStarts_[record], nameSizes_[record]}; }
+    std::string_view nameOf(std::size_t record) const
+    {
+        return {names_.data() + nameStarts_[record], nameStarts_[record + 1] - nameStarts_[record]};
+    }
 
     std::vector<qint64> refs_;
     std::vector<qint64> times_; // milliseconds since the epoch; the least value for none
     std::vector<quint32> paths_; // into pathTexts_
-    std::vector<quint32> nameStarts_;
-    std::vector<quint32> nameSizes_;
+    // Every record's Name, one after the other in the records' order: record
+    // r's is names_[nameStarts_[r]] up to nameStarts_[r + 1].
+    std::vector<quint32> nameStarts_{0};
     std::vector<char> tagged_;
-    std::vector<char> names_; // every record's Name, one after the other
+    std::vector<char> names_;
     QStringList pathTexts_;
     QHash<QString, quint32> pathIndex_;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <span>
 
 namespace fotarium {
 
@@ -36,17 +37,22 @@ enum Known : quint8 { HeadTailKnown = 1, ContentKnown = 2, Learnt = 4 };
 
 struct ContentSearch : SearchState {
     const SearchTools& tools;
-    // Only the files that share their length with another are candidates;
-    // what is known of them is kept by their place in this list.
+    // Only the files that share their length with another are candidates,
+    // shortest first; what is known of them is kept by their place in this
+    // list. A short file's head and tail are all of it, so its one hash
+    // serves for both, and only the long ones, from firstLong on, have a
+    // content hash of their own.
     std::vector<int> candidates;
+    std::size_t firstLong = 0;
     std::vector<Hash128> headTails;
-    std::vector<Hash128> contents;
+    std::vector<Hash128> longContents;
     std::vector<quint8> known;
 
     ContentSearch(SearchState state, const SearchTools& searchTools) : SearchState(std::move(state)), tools(searchTools) {}
 
     bool cancelled() const { return tools.progress.cancelled.load(); }
-    const FileIdentity& identityOf(int candidate) const { return survey.files[std::size_t(candidates[std::size_t(candidate)])]; }
+    FileIdentity identityOf(int candidate) const { return survey.identity(candidates[std::size_t(candidate)]); }
+    qint64 sizeOf(int candidate) const { return survey.size(candidates[std::size_t(candidate)]); }
     bool failedAt(int candidate) const { return failed[std::size_t(candidates[std::size_t(candidate)])] != 0; }
 
     // Reads, on the workers, every candidate of the list that lacks what
@@ -54,6 +60,7 @@ struct ContentSearch : SearchState {
     void readWhereNeeded(const std::vector<int>& list, quint8 has, const std::function<bool(int fd, int candidate)>& read)
     {
         std::vector<int> toRead;
+        toRead.reserve(list.size()); // the pages never reached cost nothing
         for (int candidate : list) {
             if (!(known[std::size_t(candidate)] & has))
                 toRead.push_back(candidate);
@@ -70,12 +77,23 @@ struct ContentSearch : SearchState {
         });
     }
 
+    bool isShort(int candidate) const { return std::size_t(candidate) < firstLong; }
+    Hash128& contentOf(int candidate)
+    {
+        return isShort(candidate) ? headTails[std::size_t(candidate)] : longContents[std::size_t(candidate) - firstLong];
+    }
+    const Hash128& contentOf(int candidate) const
+    {
+        return isShort(candidate) ? headTails[std::size_t(candidate)] : longContents[std::size_t(candidate) - firstLong];
+    }
+
     // Runs of candidates that agree on key, of two or more, failed ones left out.
     template <typename Key>
     Runs runsOfEqual(std::vector<int> list, const Key& key) const
     {
         std::erase_if(list, [&](int candidate) { return failedAt(candidate); });
-        std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return key(a) < key(b); });
+        // Ties in the order of the candidates, without the buffer a stable sort takes.
+        std::sort(list.begin(), list.end(), [&](int a, int b) { return std::pair(key(a), a) < std::pair(key(b), b); });
         Runs runs;
         for (std::size_t start = 0; start < list.size();) {
             std::size_t end = start + 1;
@@ -91,13 +109,13 @@ struct ContentSearch : SearchState {
     std::tuple<qint64, quint64, quint64> headKey(int candidate) const
     {
         const Hash128& hash = headTails[std::size_t(candidate)];
-        return {identityOf(candidate).size, hash.high, hash.low};
+        return {sizeOf(candidate), hash.high, hash.low};
     }
 
     std::tuple<qint64, quint64, quint64> contentKey(int candidate) const
     {
-        const Hash128& hash = contents[std::size_t(candidate)];
-        return {identityOf(candidate).size, hash.high, hash.low};
+        const Hash128& hash = contentOf(candidate);
+        return {sizeOf(candidate), hash.high, hash.low};
     }
 
     // The non-empty files that share their length with another, in the order
@@ -105,32 +123,38 @@ struct ContentSearch : SearchState {
     void findCandidates()
     {
         std::vector<int> nonEmpty;
-        for (std::size_t file = 0; file < survey.files.size(); ++file) {
-            if (survey.files[file].size > 0)
-                nonEmpty.push_back(int(file));
+        for (int file = 0; file < int(survey.fileCount()); ++file) {
+            if (survey.size(file) > 0)
+                nonEmpty.push_back(file);
         }
-        std::stable_sort(nonEmpty.begin(), nonEmpty.end(),
-                         [&](int a, int b) { return survey.files[std::size_t(a)].size < survey.files[std::size_t(b)].size; });
+        std::sort(nonEmpty.begin(), nonEmpty.end(),
+                  [&](int a, int b) { return std::pair(survey.size(a), a) < std::pair(survey.size(b), b); });
+        candidates.reserve(nonEmpty.size());
         for (std::size_t start = 0; start < nonEmpty.size();) {
             std::size_t end = start + 1;
-            const qint64 size = survey.files[std::size_t(nonEmpty[start])].size;
-            while (end < nonEmpty.size() && survey.files[std::size_t(nonEmpty[end])].size == size)
+            const qint64 size = survey.size(nonEmpty[start]);
+            while (end < nonEmpty.size() && survey.size(nonEmpty[end]) == size)
                 ++end;
             if (end - start > 1)
                 candidates.insert(candidates.end(), nonEmpty.begin() + qsizetype(start), nonEmpty.begin() + qsizetype(end));
             start = end;
         }
+        firstLong = std::size_t(std::partition_point(candidates.begin(), candidates.end(),
+                                                      [&](int file) { return survey.size(file) <= 2 * HeadTailBytes; })
+                                - candidates.begin());
         headTails.resize(candidates.size());
-        contents.resize(candidates.size());
+        longContents.resize(candidates.size() - firstLong);
         known.assign(candidates.size(), 0);
-        tools.cache.find(candidates.size(), [&](std::size_t candidate) -> const FileIdentity& { return identityOf(int(candidate)); },
+        tools.cache.find(candidates.size(), [&](std::size_t candidate) { return identityOf(int(candidate)); },
                          [&](std::size_t candidate, const FileFacts& facts) {
                              if (facts.headTail) {
                                  headTails[candidate] = *facts.headTail;
                                  known[candidate] |= HeadTailKnown;
                              }
                              if (facts.content) {
-                                 contents[candidate] = *facts.content;
+                                 // A short file's one hash came with its head and tail.
+                                 if (!(isShort(int(candidate)) && facts.headTail))
+                                     contentOf(int(candidate)) = *facts.content;
                                  known[candidate] |= ContentKnown;
                              }
                          });
@@ -142,32 +166,30 @@ struct ContentSearch : SearchState {
         std::vector<int> all(candidates.size());
         std::iota(all.begin(), all.end(), 0);
         readWhereNeeded(all, HeadTailKnown, [&](int fd, int candidate) {
-            const std::optional<Hash128> hash = headTailHash(fd, identityOf(candidate).size);
+            const std::optional<Hash128> hash = headTailHash(fd, sizeOf(candidate));
             if (!hash)
                 return false;
             headTails[std::size_t(candidate)] = *hash;
             known[std::size_t(candidate)] |= HeadTailKnown | Learnt;
             // A short file was read whole for its head and tail.
-            if (identityOf(candidate).size <= 2 * HeadTailBytes) {
-                contents[std::size_t(candidate)] = *hash;
+            if (isShort(candidate))
                 known[std::size_t(candidate)] |= ContentKnown;
-            }
             return true;
         });
         if (cancelled())
             return {};
-        const auto headRuns = runsOfEqual(all, [&](int candidate) { return headKey(candidate); });
+        auto headRuns = runsOfEqual(std::move(all), [&](int candidate) { return headKey(candidate); });
         readWhereNeeded(headRuns.members, ContentKnown, [&](int fd, int candidate) {
-            const std::optional<Hash128> hash = contentHash(fd, identityOf(candidate).size);
+            const std::optional<Hash128> hash = contentHash(fd, sizeOf(candidate));
             if (!hash)
                 return false;
-            contents[std::size_t(candidate)] = *hash;
+            contentOf(candidate) = *hash;
             known[std::size_t(candidate)] |= ContentKnown | Learnt;
             return true;
         });
         if (cancelled())
             return {};
-        Runs runs = runsOfEqual(headRuns.members, [&](int candidate) { return contentKey(candidate); });
+        Runs runs = runsOfEqual(std::move(headRuns.members), [&](int candidate) { return contentKey(candidate); });
         for (int& member : runs.members)
             member = candidates[std::size_t(member)];
         // In the order of their first records, as the user reads the list.
@@ -194,12 +216,12 @@ struct ContentSearch : SearchState {
             if (known[candidate] & HeadTailKnown)
                 facts.headTail = headTails[candidate];
             if (known[candidate] & ContentKnown)
-                facts.content = contents[candidate];
+                facts.content = contentOf(int(candidate));
             return facts;
         });
         candidates = {};
         headTails = {};
-        contents = {};
+        longContents = {};
         known = {};
     }
 
@@ -217,8 +239,8 @@ struct ContentSearch : SearchState {
             Comparison& comparison = comparisons[std::size_t(index)];
             const OpenFile a(tools.reader, survey.path(comparison.kept));
             const OpenFile b(tools.reader, survey.path(comparison.other));
-            if (a.isOpen() && b.isOpen() && identifyOpenFile(a.fd()) == survey.files[std::size_t(comparison.kept)]
-                && identifyOpenFile(b.fd()) == survey.files[std::size_t(comparison.other)])
+            if (a.isOpen() && b.isOpen() && identifyOpenFile(a.fd()) == survey.identity(comparison.kept)
+                && identifyOpenFile(b.fd()) == survey.identity(comparison.other))
                 comparison.same = sameBytes(a.fd(), b.fd()).value_or(false);
             ++tools.progress.done;
         });
@@ -226,15 +248,20 @@ struct ContentSearch : SearchState {
 
     void planTags(const Runs& groups)
     {
-        std::vector<PlannedGroup> planned;
+        // Planned in place: a group left with nothing to tag goes at the end.
+        std::vector<PlannedGroup>& planned = plan.groups;
         std::vector<Comparison> comparisons;
         std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per planned group
+        // At most one of each per group and per member: made once, never grown by copying.
+        planned.reserve(groups.count());
+        comparisonsOfGroup.reserve(groups.count());
+        comparisons.reserve(groups.members.size());
         for (std::size_t group = 0; group < groups.count(); ++group) {
             const std::span<const int> files = groups.run(group);
             ++plan.groupsFound;
             std::vector<int> records;
             for (int file : files) {
-                const std::span<const int> ofFile = survey.recordsOf(file);
+                const std::vector<int> ofFile = survey.recordsOf(file);
                 records.insert(records.end(), ofFile.begin(), ofFile.end());
             }
             std::sort(records.begin(), records.end());
@@ -242,7 +269,7 @@ struct ContentSearch : SearchState {
                                            [&](int record) { return !survey.records.tagged(std::size_t(record)); });
             if (kept == records.end())
                 continue; // tagged whole already
-            const int keptFile = survey.fileOfRecord[std::size_t(*kept)];
+            const int keptFile = survey.fileOf(*kept);
             const std::size_t first = comparisons.size();
             for (int file : files) {
                 if (file != keptFile && !taggableRecords(survey, file).empty())
@@ -263,9 +290,8 @@ struct ContentSearch : SearchState {
                 for (int record : taggableRecords(survey, comparisons[index].other))
                     planned[group].toTag.push_back(plannedRecord(survey, record));
             }
-            if (!planned[group].toTag.empty())
-                plan.groups.push_back(std::move(planned[group]));
         }
+        std::erase_if(planned, [](const PlannedGroup& group) { return group.toTag.empty(); });
     }
 };
 

@@ -19,7 +19,10 @@ struct SimilarSearch : SearchState {
     const PictureReader& reader;
     FingerprintCache& cache;
     WorkProgress& progress;
-    std::vector<PictureFacts> pictures; // of each surveyed file
+    // Of each surveyed file, kept apart so that each goes when no longer needed.
+    std::vector<quint64> prints;
+    std::vector<int> widths; // full size, upright
+    std::vector<int> heights;
     std::vector<quint8> known;
 
     SimilarSearch(SearchState state, const PictureReader& pictureReader, FingerprintCache& fingerprintCache,
@@ -36,28 +39,38 @@ struct SimilarSearch : SearchState {
         const QString path = survey.path(file);
         try {
             EighthPicture picture = reader.read(path);
-            if (identifyFile(path) == survey.files[std::size_t(file)])
+            if (identifyFile(path) == survey.identity(file))
                 return picture;
         } catch (const Error&) {
         }
         return std::nullopt;
     }
 
+    void learn(std::size_t file, const PictureFacts& picture)
+    {
+        prints[file] = picture.fingerprint;
+        widths[file] = picture.width;
+        heights[file] = picture.height;
+    }
+
     void fingerprintAll()
     {
-        const std::size_t files = survey.files.size();
-        pictures.resize(files);
+        const std::size_t files = survey.fileCount();
+        prints.resize(files);
+        widths.resize(files);
+        heights.resize(files);
         known.assign(files, 0);
-        cache.find(files, [&](std::size_t file) -> const FileIdentity& { return survey.files[file]; },
+        cache.find(files, [&](std::size_t file) { return survey.identity(int(file)); },
                    [&](std::size_t file, const FileFacts& facts) {
                        if (facts.picture) {
-                           pictures[file] = *facts.picture;
+                           learn(file, *facts.picture);
                            known[file] |= PictureKnown;
                        }
                        if (facts.unreadablePicture)
                            known[file] |= Unreadable;
                    });
         std::vector<int> toRead;
+        toRead.reserve(files); // the pages never reached cost nothing
         for (std::size_t file = 0; file < files; ++file) {
             if (known[file] & Unreadable)
                 failed[file] = 1;
@@ -68,14 +81,14 @@ struct SimilarSearch : SearchState {
         forEachInParallel(qint64(toRead.size()), progress.cancelled, [&](qint64 index) {
             const std::size_t file = std::size_t(toRead[std::size_t(index)]);
             if (const std::optional<EighthPicture> picture = readUnchanged(int(file))) {
-                pictures[file] = PictureFacts{perceptualHash(picture->image), picture->fullSize.width(),
-                                              picture->fullSize.height()};
+                learn(file, PictureFacts{perceptualHash(picture->image), picture->fullSize.width(),
+                                         picture->fullSize.height()});
                 known[file] |= PictureKnown | Learnt;
             } else {
                 failed[file] = 1;
                 // Remembered only while the file is as surveyed: a vanished
                 // or changed file is simply looked at again next time.
-                if (identifyFile(survey.path(int(file))) == survey.files[file])
+                if (identifyFile(survey.path(int(file))) == survey.identity(int(file)))
                     known[file] |= Unreadable | Learnt;
             }
             ++progress.done;
@@ -91,48 +104,52 @@ struct SimilarSearch : SearchState {
         }
         cache.save(FactKind::Picture, learnt.size(), [&](std::size_t index) {
             const std::size_t file = std::size_t(learnt[index]);
-            FileFacts facts{survey.files[file], {}, {}, {}, (known[file] & Unreadable) != 0};
+            FileFacts facts{survey.identity(int(file)), {}, {}, {}, (known[file] & Unreadable) != 0};
             if (known[file] & PictureKnown)
-                facts.picture = pictures[file];
+                facts.picture = PictureFacts{prints[file], widths[file], heights[file]};
             return facts;
         });
     }
 
     // Groups of files, each its kept file and the others; what is known of
     // each picture is let go once its fingerprint is taken.
-    std::vector<std::pair<int, std::vector<int>>> groupsOfFiles()
+    std::vector<FingerprintGroup> groupsOfFiles()
     {
         std::vector<int> readable;
+        readable.reserve(std::size_t(std::count_if(known.begin(), known.end(), [](quint8 facts) { return facts & PictureKnown; })));
         for (std::size_t file = 0; file < known.size(); ++file) {
             if ((known[file] & PictureKnown) && !failed[file])
                 readable.push_back(int(file));
         }
-        std::vector<quint64> prints;
-        prints.reserve(readable.size());
-        for (int file : readable)
-            prints.push_back(pictures[std::size_t(file)].fingerprint);
         auto pixels = [&](int i) {
-            const PictureFacts& picture = pictures[std::size_t(readable[std::size_t(i)])];
-            return qint64(picture.width) * picture.height;
+            const std::size_t file = std::size_t(readable[std::size_t(i)]);
+            return qint64(widths[file]) * heights[file];
         };
         // Files stand in the order of their first records, so ties keep it.
         std::vector<int> priority(readable.size());
         for (std::size_t i = 0; i < priority.size(); ++i)
             priority[i] = int(i);
         std::stable_sort(priority.begin(), priority.end(), [&](int a, int b) { return pixels(a) > pixels(b); });
-        pictures = {};
+        widths = {};
+        heights = {};
         known = {};
-        std::vector<std::pair<int, std::vector<int>>> groups;
-        for (const FingerprintGroup& group : groupFingerprints(prints, priority, SimilarThreshold, progress.cancelled)) {
-            std::vector<int> others;
-            for (int other : group.others)
-                others.push_back(readable[std::size_t(other)]);
-            groups.emplace_back(readable[std::size_t(group.kept)], std::move(others));
+        // The readable files' fingerprints, moved down in place: each one's
+        // place in readable is never after its file's.
+        for (std::size_t i = 0; i < readable.size(); ++i)
+            prints[i] = prints[std::size_t(readable[i])];
+        prints.resize(readable.size());
+        std::vector<FingerprintGroup> groups = groupFingerprints(prints, priority, SimilarThreshold, progress.cancelled);
+        prints = {};
+        // From places in readable to files, in place.
+        for (FingerprintGroup& group : groups) {
+            group.kept = readable[std::size_t(group.kept)];
+            for (int& other : group.others)
+                other = readable[std::size_t(other)];
         }
         return groups;
     }
 
-    void planTags(const std::vector<std::pair<int, std::vector<int>>>& groups)
+    void planTags(std::vector<FingerprintGroup> groups)
     {
         struct Candidate {
             int keptRecord = -1;
@@ -141,19 +158,18 @@ struct SimilarSearch : SearchState {
             std::vector<char> confirmed;
         };
         std::vector<Candidate> candidates;
-        for (const auto& [keptFile, others] : groups) {
-            const std::span<const int> keptRecords = survey.recordsOf(keptFile);
+        candidates.reserve(groups.size()); // made once, never grown by copying
+        for (auto& [keptFile, others] : groups) {
+            const std::vector<int> keptRecords = survey.recordsOf(keptFile);
             const auto kept = std::find_if(keptRecords.begin(), keptRecords.end(),
                                            [&](int record) { return !survey.records.tagged(std::size_t(record)); });
             if (kept == keptRecords.end()) {
                 ++plan.groupsFound; // tagged already: no new tag
                 continue;
             }
-            Candidate candidate{*kept, keptFile, {}, {}};
-            for (int other : others) {
-                if (!taggableRecords(survey, other).empty())
-                    candidate.others.push_back(other);
-            }
+            // The group's own list becomes the candidate's, with no copy.
+            std::erase_if(others, [&](int other) { return taggableRecords(survey, other).empty(); });
+            Candidate candidate{*kept, keptFile, std::move(others), {}};
             candidate.confirmed.assign(candidate.others.size(), 0);
             if (!candidate.others.empty())
                 candidates.push_back(std::move(candidate));
@@ -172,6 +188,7 @@ struct SimilarSearch : SearchState {
         });
         if (cancelled())
             return;
+        plan.groups.reserve(candidates.size());
         for (const Candidate& candidate : candidates) {
             PlannedGroup group{plannedRecord(survey, candidate.keptRecord), {}};
             for (std::size_t i = 0; i < candidate.others.size(); ++i) {

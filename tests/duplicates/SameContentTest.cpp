@@ -85,6 +85,23 @@ TEST(SameContent, TagsLaterCopiesOfOtherFilesOnly)
     EXPECT_EQ(search.reader.opensOf(tree.big2), 2);
 }
 
+// Most catalogues name each file once, and the search then keeps no list
+// from records to files: the records, listed out of their order, must still
+// lead to their own files.
+TEST(SameContent, RecordsThatEachNameAFileOfTheirOwn)
+{
+    const ContentTree tree;
+    Search search;
+    const TagPlan plan = search.run(std::vector<RecordInput>{
+        record(1, tree.big3, 3), record(2, tree.thirdCopy, 3), record(3, tree.big1, 1), record(4, tree.secondKept, 2),
+        record(5, tree.big2, 2), record(6, tree.firstTagged, 1, true)});
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 2}));
+    ASSERT_EQ(plan.groups.size(), 2u);
+    EXPECT_EQ(plan.groups[0].kept.ref, 3);
+    EXPECT_EQ(plan.groups[1].kept.ref, 4);
+    EXPECT_EQ(plan.sharedFileRecords, 0);
+}
+
 TEST(SameContent, SecondRunReadsOnlyWhatChanged)
 {
     const ContentTree tree;
