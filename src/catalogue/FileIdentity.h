@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace fotarium {
 
@@ -16,6 +17,24 @@ struct FileIdentity {
     qint64 changedNs = 0;  // status change time (a rename or a touch of the times moves it)
 
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// An identity packed, since a search may hold one for each of a million
+// files: they lie on a few devices, so its device is a number in a list of
+// devices kept beside it, below that list's length.
+struct PackedIdentity {
+    static constexpr int DeviceBits = 16;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 sizeAndDevice = 0;
+
+    qint64 size() const { return qint64(sizeAndDevice >> DeviceBits); }
+    quint32 device() const { return quint32(sizeAndDevice & ((1u << DeviceBits) - 1)); }
+    FileIdentity unpacked(const std::vector<quint64>& devices) const
+    {
+        return {devices[device()], inode, size(), modifiedNs, changedNs};
+    }
 };
 
 // The identity of a regular file, following links; nothing when it is

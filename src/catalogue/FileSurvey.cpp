@@ -20,10 +20,10 @@ constexpr std::size_t SurveyChunk = std::size_t(1) << 14;
 // not with the records, which may name the same files many times.
 class FileNumbers {
 public:
-    explicit FileNumbers(std::vector<SurveyedFile>& files) : slots_(1024, -1), files_(files) {}
+    explicit FileNumbers(std::vector<PackedIdentity>& files) : slots_(1024, -1), files_(files) {}
 
     // The file's number, and whether it is met for the first time.
-    std::pair<int, bool> numberOf(const SurveyedFile& file)
+    std::pair<int, bool> numberOf(const PackedIdentity& file)
     {
         int& slot = slots_[slotOf(file)];
         if (slot >= 0)
@@ -38,14 +38,14 @@ public:
 
 private:
     // The slot holding the file, or the empty slot where it goes.
-    std::size_t slotOf(const SurveyedFile& file) const
+    std::size_t slotOf(const PackedIdentity& file) const
     {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t slot = hashOf(file) & mask;; slot = (slot + 1) & mask) {
             const int number = slots_[slot];
             if (number < 0)
                 return slot;
-            const SurveyedFile& known = files_[std::size_t(number)];
+            const PackedIdentity& known = files_[std::size_t(number)];
             if (known.inode == file.inode && known.device() == file.device())
                 return slot;
         }
@@ -60,39 +60,38 @@ private:
             slots_[slotOf(files_[number])] = int(number);
     }
 
-    static std::size_t hashOf(const SurveyedFile& file)
+    static std::size_t hashOf(const PackedIdentity& file)
     {
         const quint64 mixed = (file.inode ^ (quint64(file.device()) << 40)) * 0x9E3779B97F4A7C15ull;
         return std::size_t(mixed >> 20);
     }
 
     std::vector<int> slots_;
-    std::vector<SurveyedFile>& files_;
+    std::vector<PackedIdentity>& files_;
 };
 
 // The identity packed, its device numbered in devices; nothing when the file
 // lies beyond what the packing holds.
-std::optional<SurveyedFile> packed(const FileIdentity& identity, std::vector<quint64>& devices)
+std::optional<PackedIdentity> packed(const FileIdentity& identity, std::vector<quint64>& devices)
 {
-    constexpr quint64 Devices = quint64(1) << SurveyedFile::DeviceBits;
+    constexpr quint64 Devices = quint64(1) << PackedIdentity::DeviceBits;
     auto device = std::find(devices.begin(), devices.end(), identity.device);
     if (device == devices.end()) {
         if (devices.size() == Devices)
             return std::nullopt;
         device = devices.insert(devices.end(), identity.device);
     }
-    if (quint64(identity.size) >= (quint64(1) << (64 - SurveyedFile::DeviceBits)))
+    if (quint64(identity.size) >= (quint64(1) << (64 - PackedIdentity::DeviceBits)))
         return std::nullopt;
-    return SurveyedFile{identity.inode, identity.modifiedNs, identity.changedNs,
-                        quint64(identity.size) << SurveyedFile::DeviceBits | quint64(device - devices.begin())};
+    return PackedIdentity{identity.inode, identity.modifiedNs, identity.changedNs,
+                        quint64(identity.size) << PackedIdentity::DeviceBits | quint64(device - devices.begin())};
 }
 
 } // namespace
 
 FileIdentity FileSurvey::identity(int file) const
 {
-    const SurveyedFile& packedFile = files[std::size_t(file)];
-    return {devices[packedFile.device()], packedFile.inode, packedFile.size(), packedFile.modifiedNs, packedFile.changedNs};
+    return files[std::size_t(file)].unpacked(devices);
 }
 
 std::vector<int> FileSurvey::recordsOf(int file) const
@@ -131,7 +130,7 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
                 break;
             for (std::size_t index = 0; index < chunk; ++index) {
                 const int record = int(first + index);
-                const std::optional<SurveyedFile> file = found[index] ? packed(*found[index], survey.devices) : std::nullopt;
+                const std::optional<PackedIdentity> file = found[index] ? packed(*found[index], survey.devices) : std::nullopt;
                 if (!file) {
                     unreachable.insert(survey.records.file(std::size_t(record)));
                     continue;
@@ -176,15 +175,30 @@ std::vector<int> taggableRecords(const FileSurvey& survey, int file)
     return records;
 }
 
-PlannedRecord plannedRecord(const FileSurvey& survey, int record)
+bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::span<const int> files)
 {
-    return {survey.records.ref(std::size_t(record)), survey.identity(survey.fileOf(record))};
+    const auto planned = [&](int record) {
+        return PlannedRecord{survey.records.ref(std::size_t(record)), survey.files[std::size_t(survey.fileOf(record))]};
+    };
+    const std::size_t start = plan.records.size();
+    plan.records.push_back(planned(keptRecord));
+    for (int file : files) {
+        for (int record : taggableRecords(survey, file))
+            plan.records.push_back(planned(record));
+    }
+    if (plan.records.size() == start + 1) {
+        plan.records.pop_back();
+        return false;
+    }
+    plan.groupStart.push_back(int(start));
+    return true;
 }
 
 SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled)
 {
     SearchState state{surveyFiles(std::move(records), cancelled), {}, {}};
     state.plan.sharedFileRecords = state.survey.sharedFileRecords;
+    state.plan.devices = state.survey.devices;
     state.failed.assign(state.survey.fileCount(), 0);
     return state;
 }
@@ -195,7 +209,7 @@ TagPlan finishSearch(SearchState& state, const FingerprintCache& cache, const st
     state.plan.unreadableFiles = state.survey.unreadableFiles
                                + int(std::count(state.failed.begin(), state.failed.end(), 1));
     if (cancelled) {
-        state.plan.groups.clear();
+        state.plan.clearGroups();
         state.plan.cancelled = true;
     }
     return std::move(state.plan);

@@ -9,23 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <vector>
 
 namespace fotarium {
-
-// A file as the survey holds it, packed, since a catalogue may name a
-// million files: they lie on a few devices, so its device is a number in the
-// survey's list of devices, kept below its length.
-struct SurveyedFile {
-    static constexpr int DeviceBits = 16;
-    quint64 inode = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-    quint64 sizeAndDevice = 0;
-
-    qint64 size() const { return qint64(sizeAndDevice >> DeviceBits); }
-    quint32 device() const { return quint32(sizeAndDevice & ((1u << DeviceBits) - 1)); }
-};
 
 struct FileSurvey {
     RecordInputs records;            // in "DateTime, Name" order
@@ -34,7 +21,7 @@ struct FileSurvey {
     // picture once.
     std::vector<int> fileOfRecord;   // index into files, -1 when the file cannot be reached
     std::vector<int> firstRecord;    // of each file
-    std::vector<SurveyedFile> files; // in the order of their first records
+    std::vector<PackedIdentity> files; // in the order of their first records
     std::vector<quint64> devices;
     // The files named by more than one record, ascending, with all their
     // records side by side, in their order: sharedFiles[k]'s are
@@ -66,7 +53,9 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
 // never one already tagged.
 std::vector<int> taggableRecords(const FileSurvey& survey, int file);
 
-PlannedRecord plannedRecord(const FileSurvey& survey, int record);
+// Adds a group to the plan: its kept record, then the records of the files
+// given that a search may tag; nothing, and false, when there are none.
+bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::span<const int> files);
 
 class FingerprintCache;
 

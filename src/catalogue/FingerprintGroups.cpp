@@ -33,12 +33,13 @@ std::vector<int> masksUpTo(int radius)
     return masks;
 }
 
+// The fingerprints' indices bucketed by one quarter; the fingerprints
+// themselves are not copied, since a million of them weigh 8 MB.
 struct QuarterIndex {
     std::vector<quint32> start; // Keys + 1 offsets
-    std::vector<quint64> prints;
     std::vector<int> ids;
 
-    QuarterIndex(const std::vector<quint64>& all, int quarter) : start(Keys + 1, 0), prints(all.size()), ids(all.size())
+    QuarterIndex(const std::vector<quint64>& all, int quarter) : start(Keys + 1, 0), ids(all.size())
     {
         for (quint64 print : all)
             ++start[std::size_t(quarterOf(print, quarter)) + 1];
@@ -46,9 +47,7 @@ struct QuarterIndex {
             start[std::size_t(key) + 1] += start[std::size_t(key)];
         std::vector<quint32> next(start.begin(), start.end() - 1);
         for (std::size_t id = 0; id < all.size(); ++id) {
-            const quint32 at = next[std::size_t(quarterOf(all[id], quarter))]++;
-            prints[at] = all[id];
-            ids[at] = int(id);
+            ids[next[std::size_t(quarterOf(all[id], quarter))]++] = int(id);
         }
     }
 };
@@ -75,8 +74,8 @@ std::vector<std::pair<int, int>> nearPairs(const std::vector<quint64>& prints, i
         forEachInParallel(Keys / KeysPerBlock, cancelled, [&](qint64 block) {
             std::vector<std::pair<int, int>> found;
             auto consider = [&](quint32 i, quint32 j) {
-                const quint64 a = index.prints[i];
-                const quint64 b = index.prints[j];
+                const quint64 a = prints[std::size_t(index.ids[i])];
+                const quint64 b = prints[std::size_t(index.ids[j])];
                 if (std::popcount(a ^ b) <= threshold && firstCloseQuarter(a, b) == quarter)
                     found.emplace_back(std::min(index.ids[i], index.ids[j]), std::max(index.ids[i], index.ids[j]));
             };
@@ -127,11 +126,14 @@ std::vector<FingerprintGroup> groupFingerprints(const std::vector<quint64>& prin
     for (std::size_t i = 0; i < count; ++i)
         start[i + 1] += start[i];
     std::vector<int> neighbours(start[count]);
-    std::vector<quint32> next(start.begin(), start.end() - 1);
+    // Each start serves as its own list's end while the lists fill, with no
+    // copy of the offsets, and then moves up into place.
     for (const auto& [a, b] : pairs) {
-        neighbours[next[std::size_t(a)]++] = b;
-        neighbours[next[std::size_t(b)]++] = a;
+        neighbours[start[std::size_t(a)]++] = b;
+        neighbours[start[std::size_t(b)]++] = a;
     }
+    std::copy_backward(start.begin(), start.end() - 1, start.end());
+    start[0] = 0;
     std::vector<FingerprintGroup> groups;
     std::vector<char> grouped(count, 0);
     for (int kept : priority) {

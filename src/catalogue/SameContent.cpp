@@ -248,12 +248,11 @@ struct ContentSearch : SearchState {
 
     void planTags(const Runs& groups)
     {
-        // Planned in place: a group left with nothing to tag goes at the end.
-        std::vector<PlannedGroup>& planned = plan.groups;
+        std::vector<int> keptRecords;
         std::vector<Comparison> comparisons;
-        std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per planned group
+        std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per kept record
         // At most one of each per group and per member: made once, never grown by copying.
-        planned.reserve(groups.count());
+        keptRecords.reserve(groups.count());
         comparisonsOfGroup.reserve(groups.count());
         comparisons.reserve(groups.members.size());
         for (std::size_t group = 0; group < groups.count(); ++group) {
@@ -277,21 +276,24 @@ struct ContentSearch : SearchState {
             }
             if (comparisons.size() == first)
                 continue;
-            planned.push_back({plannedRecord(survey, *kept), {}});
+            keptRecords.push_back(*kept);
             comparisonsOfGroup.emplace_back(first, comparisons.size());
         }
         compareWithKept(comparisons);
         if (cancelled())
             return;
-        for (std::size_t group = 0; group < planned.size(); ++group) {
+        // Each compared file is named by one record, or by none that may be tagged.
+        plan.records.reserve(keptRecords.size() + comparisons.size());
+        plan.groupStart.reserve(keptRecords.size());
+        std::vector<int> same;
+        for (std::size_t group = 0; group < keptRecords.size(); ++group) {
+            same.clear();
             for (std::size_t index = comparisonsOfGroup[group].first; index < comparisonsOfGroup[group].second; ++index) {
-                if (!comparisons[index].same)
-                    continue;
-                for (int record : taggableRecords(survey, comparisons[index].other))
-                    planned[group].toTag.push_back(plannedRecord(survey, record));
+                if (comparisons[index].same)
+                    same.push_back(comparisons[index].other);
             }
+            planGroup(plan, survey, keptRecords[group], same);
         }
-        std::erase_if(planned, [](const PlannedGroup& group) { return group.toTag.empty(); });
     }
 };
 

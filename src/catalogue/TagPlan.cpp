@@ -11,22 +11,26 @@ namespace {
 
 // Makes the record current; false when it is gone, tagged, or its file is no
 // longer the file that was read.
-bool locateUnchanged(Dataset& pix, const PlannedRecord& record)
+bool locateUnchanged(Dataset& pix, const TagPlan& plan, const PlannedRecord& record)
 {
     if (!pix.Locate(record.ref) || isTagged(pix, pix.currentRow()))
         return false;
     const std::optional<FileIdentity> now = identifyFile(recordFile(pix));
-    return now && *now == record.seen;
+    return now && *now == record.seen.unpacked(plan.devices);
 }
 
 } // namespace
 
-int TagPlan::plannedTags() const
+std::span<const PlannedRecord> TagPlan::toTag(std::size_t group) const
 {
-    int count = 0;
-    for (const PlannedGroup& group : groups)
-        count += int(group.toTag.size());
-    return count;
+    const std::size_t end = group + 1 < groupStart.size() ? std::size_t(groupStart[group + 1]) : records.size();
+    return std::span(records).subspan(std::size_t(groupStart[group]) + 1, end - std::size_t(groupStart[group]) - 1);
+}
+
+void TagPlan::clearGroups()
+{
+    records = {};
+    groupStart = {};
 }
 
 AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan)
@@ -35,13 +39,13 @@ AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan)
     if (plan.cancelled)
         return applied;
     FrozenControls frozen(pix);
-    for (const PlannedGroup& group : plan.groups) {
-        if (!locateUnchanged(pix, group.kept)) {
+    for (std::size_t group = 0; group < plan.groupCount(); ++group) {
+        if (!locateUnchanged(pix, plan, plan.kept(group))) {
             ++applied.skippedGroups;
             continue;
         }
-        for (const PlannedRecord& record : group.toTag) {
-            if (!locateUnchanged(pix, record)) {
+        for (const PlannedRecord& record : plan.toTag(group)) {
+            if (!locateUnchanged(pix, plan, record)) {
                 ++applied.skippedRecords;
                 continue;
             }

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <span>
 #include <vector>
 
 namespace fotarium {
@@ -17,23 +18,27 @@ class Dataset;
 
 struct PlannedRecord {
     qint64 ref = 0;
-    FileIdentity seen; // the file as it was read
+    PackedIdentity seen; // the file as it was read, its device in the plan's devices
 };
 
-struct PlannedGroup {
-    PlannedRecord kept;
-    std::vector<PlannedRecord> toTag;
-};
-
+// The groups lie side by side in one list, since a plan may hold hundreds of
+// thousands of them: each its kept record, then those to tag.
 struct TagPlan {
-    std::vector<PlannedGroup> groups; // only groups with something to tag
+    std::vector<PlannedRecord> records;
+    std::vector<int> groupStart;      // where each group's kept record lies in records
+    std::vector<quint64> devices;
     int groupsFound = 0;              // including those already tagged whole
     int sharedFileRecords = 0;        // records naming a file that another record names too
     int unreadableFiles = 0;
     bool cancelled = false;
     QString cacheProblem;             // why the cache was not used, once; empty when it was
 
-    int plannedTags() const;
+    // Only groups with something to tag.
+    std::size_t groupCount() const { return groupStart.size(); }
+    const PlannedRecord& kept(std::size_t group) const { return records[std::size_t(groupStart[group])]; }
+    std::span<const PlannedRecord> toTag(std::size_t group) const;
+    int plannedTags() const { return int(records.size() - groupStart.size()); }
+    void clearGroups();
 };
 
 struct AppliedTags {

@@ -80,7 +80,7 @@ void SearchRunner::collect(quint64 generation, const TagPlan& plan, const QStrin
     stopAndWait();
     TagPlan handed = plan;
     if (cancelled) {
-        handed.groups.clear();
+        handed.clearGroups();
         handed.cancelled = true;
     }
     emit finished(handed, error);

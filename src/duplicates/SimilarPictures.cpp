@@ -188,19 +188,22 @@ struct SimilarSearch : SearchState {
         });
         if (cancelled())
             return;
-        plan.groups.reserve(candidates.size());
+        // The list at its full length at once: every other file is named by
+        // one record, or by none that may be tagged.
+        std::size_t most = 0;
+        for (const Candidate& candidate : candidates)
+            most += candidate.others.size() + 1;
+        plan.records.reserve(most);
+        plan.groupStart.reserve(candidates.size());
+        std::vector<int> alike;
         for (const Candidate& candidate : candidates) {
-            PlannedGroup group{plannedRecord(survey, candidate.keptRecord), {}};
+            alike.clear();
             for (std::size_t i = 0; i < candidate.others.size(); ++i) {
-                if (!candidate.confirmed[i])
-                    continue;
-                for (int record : taggableRecords(survey, candidate.others[i]))
-                    group.toTag.push_back(plannedRecord(survey, record));
+                if (candidate.confirmed[i])
+                    alike.push_back(candidate.others[i]);
             }
-            if (!group.toTag.empty()) {
+            if (planGroup(plan, survey, candidate.keptRecord, alike))
                 ++plan.groupsFound;
-                plan.groups.push_back(std::move(group));
-            }
         }
     }
 };

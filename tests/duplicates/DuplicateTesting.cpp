@@ -38,8 +38,8 @@ RecordInput record(qint64 ref, const QString& file, int day, bool tagged)
 QList<qint64> plannedRefs(const TagPlan& plan)
 {
     QList<qint64> refs;
-    for (const PlannedGroup& group : plan.groups) {
-        for (const PlannedRecord& planned : group.toTag)
+    for (std::size_t group = 0; group < plan.groupCount(); ++group) {
+        for (const PlannedRecord& planned : plan.toTag(group))
             refs.append(planned.ref);
     }
     std::sort(refs.begin(), refs.end());

@@ -75,9 +75,9 @@ TEST(SameContent, TagsLaterCopiesOfOtherFilesOnly)
     EXPECT_EQ(plan.sharedFileRecords, 4); // a and its hard link; twice.jpg listed twice
     EXPECT_EQ(plan.unreadableFiles, 1);
     EXPECT_FALSE(plan.cancelled);
-    ASSERT_EQ(plan.groups.size(), 3u);
-    EXPECT_EQ(plan.groups[0].kept.ref, 1);
-    EXPECT_EQ(plan.groups[2].kept.ref, 16);
+    ASSERT_EQ(plan.groupCount(), 3u);
+    EXPECT_EQ(plan.kept(0).ref, 1);
+    EXPECT_EQ(plan.kept(2).ref, 16);
     // Most files are never read whole: the odd size not at all, big2 only
     // for its head, tail and full hash.
     EXPECT_EQ(search.reader.opensOf(tree.twice), 0);
@@ -96,9 +96,9 @@ TEST(SameContent, RecordsThatEachNameAFileOfTheirOwn)
         record(1, tree.big3, 3), record(2, tree.thirdCopy, 3), record(3, tree.big1, 1), record(4, tree.secondKept, 2),
         record(5, tree.big2, 2), record(6, tree.firstTagged, 1, true)});
     EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 2}));
-    ASSERT_EQ(plan.groups.size(), 2u);
-    EXPECT_EQ(plan.groups[0].kept.ref, 3);
-    EXPECT_EQ(plan.groups[1].kept.ref, 4);
+    ASSERT_EQ(plan.groupCount(), 2u);
+    EXPECT_EQ(plan.kept(0).ref, 3);
+    EXPECT_EQ(plan.kept(1).ref, 4);
     EXPECT_EQ(plan.sharedFileRecords, 0);
 }
 
@@ -200,7 +200,7 @@ TEST(SameContent, CancelPlansNothing)
     search.reader.onOpen = [&](const QString&) { search.progress.cancelled = true; };
     const TagPlan plan = search.run(tree.records());
     EXPECT_TRUE(plan.cancelled);
-    EXPECT_TRUE(plan.groups.empty());
+    EXPECT_EQ(plan.groupCount(), 0u);
 }
 
 // Applying a plan on the window's thread, after the catalogue or the files

@@ -38,7 +38,8 @@ TagPlan searchUntilCancelled(WorkProgress& progress)
     while (!progress.cancelled)
         std::this_thread::yield();
     TagPlan plan;
-    plan.groups.push_back({{1, {}}, {{2, {}}}});
+    plan.records = {{1, {}}, {2, {}}};
+    plan.groupStart = {0};
     return plan;
 }
 
@@ -66,7 +67,7 @@ TEST(SearchRunner, CancelHandsBackAnEmptyPlan)
     const Outcome outcome = waitForPlan(runner);
     ASSERT_TRUE(outcome.came);
     EXPECT_TRUE(outcome.plan.cancelled);
-    EXPECT_TRUE(outcome.plan.groups.empty());
+    EXPECT_EQ(outcome.plan.groupCount(), 0u);
 }
 
 TEST(SearchRunner, AFailureComesBackAsACancelledPlanWithItsMessage)

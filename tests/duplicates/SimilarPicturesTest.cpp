@@ -78,14 +78,14 @@ TEST(SimilarPictures, TagsTheCopiesOfThePictureWithTheMostPixels)
     const PictureTree tree;
     Search search;
     const TagPlan plan = search.run(tree.records);
-    ASSERT_EQ(plan.groups.size(), 1u);
+    ASSERT_EQ(plan.groupCount(), 1u);
     EXPECT_EQ(plan.groupsFound, 1);
     EXPECT_EQ(plan.sharedFileRecords, 2);
     EXPECT_EQ(plan.unreadableFiles, 3);
     EXPECT_FALSE(plan.cancelled);
     // Of the full-size ones, "recompressed" and "saved again" come first (an
     // older day), "recompressed" before "saved again" by name.
-    EXPECT_EQ(plan.groups[0].kept.ref, 12);
+    EXPECT_EQ(plan.kept(0).ref, 12);
     EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 11, 13, 14}));
 }
 
@@ -115,7 +115,7 @@ TEST(SimilarPictures, CancelPlansNothing)
     search.reader.onRead = [&](const QString&) { search.progress.cancelled = true; };
     const TagPlan plan = search.run(tree.records);
     EXPECT_TRUE(plan.cancelled);
-    EXPECT_TRUE(plan.groups.empty());
+    EXPECT_EQ(plan.groupCount(), 0u);
 }
 
 TEST(SimilarPictures, AFileChangedOrGoneDuringTheRunIsNotTagged)
