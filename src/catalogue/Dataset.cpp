@@ -670,8 +670,11 @@ void Dataset::SetIndexFieldNames(const QString& names)
     if (d->active)
         checkBrowseMode();
     d->indexFieldNames = names;
+    // Every change keeps the list in the order of its key, so the same key
+    // again has nothing to move (at start-up that spared sort is a whole list's).
+    const bool sameOrder = key == d->sortKey;
     d->sortKey = std::move(key);
-    if (d->active)
+    if (d->active && !sameOrder)
         resort();
 }
 
