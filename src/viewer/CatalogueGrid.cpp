@@ -100,46 +100,31 @@ void CatalogueGrid::currentChanged(const QModelIndex& current, const QModelIndex
     }
 }
 
-namespace {
 // The right button only opens the popup menu, which acts on the record and the
-// cell that are current: it must move neither.
-bool rightButtonOnly(const QMouseEvent* event)
+// cell that are current: its presses, moves, releases and double clicks move neither.
+bool CatalogueGrid::viewportEvent(QEvent* event)
 {
-    return event->button() == Qt::RightButton
-        || (event->button() == Qt::NoButton && event->buttons() == Qt::RightButton);
-}
-} // namespace
-
-void CatalogueGrid::mousePressEvent(QMouseEvent* event)
-{
-    if (rightButtonOnly(event))
-        event->accept();
-    else
-        QTableView::mousePressEvent(event);
-}
-
-void CatalogueGrid::mouseMoveEvent(QMouseEvent* event)
-{
-    if (rightButtonOnly(event))
-        event->accept();
-    else
-        QTableView::mouseMoveEvent(event);
-}
-
-void CatalogueGrid::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (rightButtonOnly(event))
-        event->accept();
-    else
-        QTableView::mouseReleaseEvent(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton
+            || (mouse->button() == Qt::NoButton && mouse->buttons() == Qt::RightButton)) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void CatalogueGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (rightButtonOnly(event)) {
-        event->accept();
-        return;
-    }
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
         emit dblClick();
