@@ -56,18 +56,26 @@ int main(int argc, char** argv)
                           [&](int i) { return std::binary_search(bases.begin(), bases.end(), i); });
 
     const std::atomic<bool> cancelled{false};
-    std::vector<FingerprintGroup> groups;
-    const double grouping = fastest(3, [&] { groups = groupFingerprints(prints, priority, SimilarThreshold, cancelled); });
+    // Handed over in the order of priority, as the search does.
+    std::vector<quint64> ordered;
+    ordered.reserve(prints.size());
+    for (int index : priority)
+        ordered.push_back(prints[std::size_t(index)]);
+    FlatLists groups;
+    const double grouping = fastest(3, [&] { groups = groupFingerprints(ordered, SimilarThreshold, cancelled); });
     const long peak = test::statusKilobytes("VmHWM:");
 
-    std::vector<const FingerprintGroup*> groupOf(prints.size(), nullptr);
-    for (const FingerprintGroup& group : groups)
-        groupOf[std::size_t(group.kept)] = &group;
+    // Each fingerprint's group, by its kept fingerprint, in the fingerprints' own numbers.
+    std::vector<int> groupOf(prints.size(), -1);
+    for (std::size_t group = 0; group < groups.count(); ++group)
+        groupOf[std::size_t(priority[std::size_t(groups.list(group).front())])] = int(group);
     int found = 0;
     for (const auto& members : plantedGroups) {
-        const FingerprintGroup* group = groupOf[std::size_t(members.front())];
-        if (group && std::all_of(members.begin() + 1, members.end(), [&](int member) {
-                return std::find(group->others.begin(), group->others.end(), member) != group->others.end();
+        const int group = groupOf[std::size_t(members.front())];
+        if (group >= 0 && std::all_of(members.begin() + 1, members.end(), [&](int member) {
+                const std::span<const int> list = groups.list(std::size_t(group));
+                return std::any_of(list.begin() + 1, list.end(),
+                                   [&](int place) { return priority[std::size_t(place)] == member; });
             }))
             ++found;
     }
@@ -86,7 +94,7 @@ int main(int argc, char** argv)
     const double allPairs = scanSeconds / scans * double(prints.size()) / 2;
 
     std::printf("%d fingerprints, threshold %d: %zu groups; planted groups found %d of %d (%.2f %%) [%lld]\n", count,
-                SimilarThreshold, groups.size(), found, planted, 100.0 * found / planted, near);
+                SimilarThreshold, groups.count(), found, planted, 100.0 * found / planted, near);
     std::printf("all pairs, estimated from %d full scans taking %.3f s: %.1f s\n", scans, scanSeconds, allPairs);
     printFigure("Grouping", grouping, ">= 100x faster", "all pairs", allPairs);
     std::printf("speed-up %.0fx; peak memory %.1f MiB above the start (goal <= 100 MiB)\n", allPairs / grouping,

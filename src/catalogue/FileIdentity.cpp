@@ -3,6 +3,9 @@
 #include <QFile>
 
 #include <sys/stat.h>
+#include <xxhash.h>
+
+#include <array>
 
 namespace fotarium {
 
@@ -19,6 +22,12 @@ std::optional<FileIdentity> identityOf(const struct stat& info)
 }
 
 } // namespace
+
+quint64 timesDigest(qint64 modifiedNs, qint64 changedNs)
+{
+    const std::array<qint64, 2> times{modifiedNs, changedNs};
+    return XXH3_64bits(times.data(), sizeof times);
+}
 
 std::optional<FileIdentity> identifyFile(const QString& path)
 {

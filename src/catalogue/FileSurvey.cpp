@@ -83,15 +83,18 @@ std::optional<PackedIdentity> packed(const FileIdentity& identity, std::vector<q
     }
     if (quint64(identity.size) >= (quint64(1) << (64 - PackedIdentity::DeviceBits)))
         return std::nullopt;
-    return PackedIdentity{identity.inode, identity.modifiedNs, identity.changedNs,
-                        quint64(identity.size) << PackedIdentity::DeviceBits | quint64(device - devices.begin())};
+    return PackedIdentity{identity.inode, timesDigest(identity.modifiedNs, identity.changedNs),
+                          quint64(identity.size) << PackedIdentity::DeviceBits | quint64(device - devices.begin())};
 }
 
 } // namespace
 
-FileIdentity FileSurvey::identity(int file) const
+std::optional<FileIdentity> FileSurvey::identityNow(int file) const
 {
-    return files[std::size_t(file)].unpacked(devices);
+    std::optional<FileIdentity> now = identifyFile(path(file));
+    if (!unchanged(file, now))
+        return std::nullopt;
+    return now;
 }
 
 std::vector<int> FileSurvey::recordsOf(int file) const

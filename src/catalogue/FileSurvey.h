@@ -35,7 +35,14 @@ struct FileSurvey {
 
     std::size_t fileCount() const { return files.size(); }
     qint64 size(int file) const { return files[std::size_t(file)].size(); }
-    FileIdentity identity(int file) const;
+    // Whether the file found now is the file as surveyed.
+    bool unchanged(int file, const std::optional<FileIdentity>& now) const
+    {
+        return files[std::size_t(file)].isSameAs(now, devices);
+    }
+    // The file's whole identity, looked up again, since the survey keeps only
+    // a digest of its times; nothing when it changed since the survey.
+    std::optional<FileIdentity> identityNow(int file) const;
     int fileOf(int record) const { return fileOfRecord.empty() ? record : fileOfRecord[std::size_t(record)]; }
     int firstRecordOf(int file) const { return firstRecord.empty() ? file : firstRecord[std::size_t(file)]; }
     std::vector<int> recordsOf(int file) const;

@@ -141,15 +141,15 @@ void FingerprintCache::prepare()
     }
 }
 
-void FingerprintCache::find(std::size_t count, const IdentityAt& identityAt,
+void FingerprintCache::find(std::size_t count, const std::vector<quint64>& devices, const FileAt& fileAt,
                             const std::function<void(std::size_t index, const FileFacts& facts)>& found)
 {
     if (!db_ || count == 0)
         return;
     // In the order of the rows: by device and inode, as SQLite's signed integers.
     auto key = [&](std::size_t index) {
-        const FileIdentity identity = identityAt(index);
-        return std::pair(qint64(identity.device), qint64(identity.inode));
+        const PackedIdentity& file = fileAt(index);
+        return std::pair(qint64(devices[file.device()]), qint64(file.inode));
     };
     std::vector<quint32> order(count);
     std::iota(order.begin(), order.end(), 0u);
@@ -167,7 +167,7 @@ void FingerprintCache::find(std::size_t count, const IdentityAt& identityAt,
                 continue;
             FileFacts facts;
             facts.identity = {quint64(row.first), quint64(row.second), rows.int64At(2), rows.int64At(3), rows.int64At(4)};
-            if (!(facts.identity == identityAt(order[next])))
+            if (!fileAt(order[next]).isSameAs(facts.identity, devices))
                 continue;
             facts.headTail = hashAt(rows, 5);
             facts.content = hashAt(rows, 7);
@@ -181,7 +181,8 @@ void FingerprintCache::find(std::size_t count, const IdentityAt& identityAt,
     }
 }
 
-void FingerprintCache::save(FactKind kind, std::size_t count, const std::function<FileFacts(std::size_t index)>& factsAt)
+void FingerprintCache::save(FactKind kind, std::size_t count,
+                            const std::function<std::optional<FileFacts>(std::size_t index)>& factsAt)
 {
     if (!db_ || count == 0)
         return;
@@ -190,7 +191,10 @@ void FingerprintCache::save(FactKind kind, std::size_t count, const std::functio
         exec(db_, QStringLiteral("BEGIN IMMEDIATE"));
         Statement insert(db_, content ? upsert(ContentColumns, PictureColumns) : upsert(PictureColumns, ContentColumns));
         for (std::size_t index = 0; index < count; ++index) {
-            const FileFacts facts = factsAt(index);
+            const std::optional<FileFacts> found = factsAt(index);
+            if (!found)
+                continue;
+            const FileFacts& facts = *found;
             insert.bind(1, qint64(facts.identity.device));
             insert.bind(2, qint64(facts.identity.inode));
             insert.bind(3, facts.identity.size);

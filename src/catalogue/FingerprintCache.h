@@ -51,15 +51,16 @@ public:
     // $XDG_CACHE_HOME/Fotarium/Fingerprints.db (~/.cache when unset).
     static QString defaultFileName();
 
-    using IdentityAt = std::function<FileIdentity(std::size_t index)>;
     // Calls found(index, facts) for each of the count files whose facts are
-    // known for the file exactly as it is now.
-    void find(std::size_t count, const IdentityAt& identityAt,
+    // known for the file exactly as it is now; fileAt gives each file packed,
+    // its device numbered in devices.
+    using FileAt = std::function<const PackedIdentity&(std::size_t index)>;
+    void find(std::size_t count, const std::vector<quint64>& devices, const FileAt& fileAt,
               const std::function<void(std::size_t index, const FileFacts& facts)>& found);
-    // Writes the facts of one kind of count files in one transaction. What
-    // the other kind knows of a file stays while the file is as it was, and
-    // goes when it changed.
-    void save(FactKind kind, std::size_t count, const std::function<FileFacts(std::size_t index)>& factsAt);
+    // Writes the facts of one kind of count files in one transaction, but
+    // for those of which factsAt gives nothing. What the other kind knows of
+    // a file stays while the file is as it was, and goes when it changed.
+    void save(FactKind kind, std::size_t count, const std::function<std::optional<FileFacts>(std::size_t index)>& factsAt);
 
     // Why the cache could not be used this run; empty when it could.
     const QString& problem() const { return problem_; }

@@ -107,17 +107,13 @@ std::vector<std::pair<int, int>> nearPairs(const std::vector<quint64>& prints, i
     return pairs;
 }
 
-std::vector<FingerprintGroup> groupFingerprints(const std::vector<quint64>& prints, const std::vector<int>& priority,
-                                                int threshold, const std::atomic<bool>& cancelled)
+FlatLists groupFingerprints(const std::vector<quint64>& prints, int threshold, const std::atomic<bool>& cancelled)
 {
-    const std::vector<std::pair<int, int>> pairs = nearPairs(prints, threshold, cancelled);
+    std::vector<std::pair<int, int>> pairs = nearPairs(prints, threshold, cancelled);
     if (cancelled)
         return {};
     const std::size_t count = prints.size();
-    std::vector<int> rank(count);
-    for (std::size_t position = 0; position < priority.size(); ++position)
-        rank[std::size_t(priority[position])] = int(position);
-    // Neighbours of each fingerprint, side by side, in the order of priority.
+    // Neighbours of each fingerprint, side by side.
     std::vector<quint32> start(count + 1, 0);
     for (const auto& [a, b] : pairs) {
         ++start[std::size_t(a) + 1];
@@ -132,26 +128,28 @@ std::vector<FingerprintGroup> groupFingerprints(const std::vector<quint64>& prin
         neighbours[start[std::size_t(a)]++] = b;
         neighbours[start[std::size_t(b)]++] = a;
     }
+    std::vector<std::pair<int, int>>().swap(pairs);
     std::copy_backward(start.begin(), start.end() - 1, start.end());
     start[0] = 0;
-    std::vector<FingerprintGroup> groups;
+    FlatLists groups;
     std::vector<char> grouped(count, 0);
-    for (int kept : priority) {
-        if (grouped[std::size_t(kept)] || start[std::size_t(kept)] == start[std::size_t(kept) + 1])
+    for (std::size_t kept = 0; kept < count; ++kept) {
+        if (grouped[kept])
             continue;
-        FingerprintGroup group{kept, {}};
-        for (quint32 n = start[std::size_t(kept)]; n < start[std::size_t(kept) + 1]; ++n) {
+        const std::size_t first = groups.members.size();
+        groups.members.push_back(int(kept));
+        for (quint32 n = start[kept]; n < start[kept + 1]; ++n) {
             if (!grouped[std::size_t(neighbours[n])])
-                group.others.push_back(neighbours[n]);
+                groups.members.push_back(neighbours[n]);
         }
-        if (group.others.empty())
+        if (groups.members.size() == first + 1) {
+            groups.members.pop_back();
             continue;
-        std::sort(group.others.begin(), group.others.end(),
-                  [&](int a, int b) { return rank[std::size_t(a)] < rank[std::size_t(b)]; });
-        grouped[std::size_t(kept)] = 1;
-        for (int other : group.others)
-            grouped[std::size_t(other)] = 1;
-        groups.push_back(std::move(group));
+        }
+        std::sort(groups.members.begin() + qsizetype(first) + 1, groups.members.end());
+        for (std::size_t member = first; member < groups.members.size(); ++member)
+            grouped[std::size_t(groups.members[member])] = 1;
+        groups.starts.push_back(groups.members.size());
     }
     return groups;
 }

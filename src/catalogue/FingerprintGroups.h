@@ -5,6 +5,8 @@
 // whose quarters lie that close.
 #pragma once
 
+#include "catalogue/FlatLists.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -18,17 +20,12 @@ namespace fotarium {
 std::vector<std::pair<int, int>> nearPairs(const std::vector<quint64>& prints, int threshold,
                                            const std::atomic<bool>& cancelled);
 
-struct FingerprintGroup {
-    int kept;
-    std::vector<int> others; // in the order of priority
-};
-
-// Walks the fingerprints in the order of priority (a permutation of their
-// indices, first the one to keep); each one not yet grouped forms a group
-// with every fingerprint within threshold of it that is not grouped yet.
-// Groups do not chain: a member's own neighbours do not join. Only groups of
-// two or more are returned, in the order of their kept fingerprints.
-std::vector<FingerprintGroup> groupFingerprints(const std::vector<quint64>& prints, const std::vector<int>& priority,
-                                                int threshold, const std::atomic<bool>& cancelled);
+// Walks the fingerprints in their order, which is the order of priority,
+// the one to keep first; each one not yet grouped forms a group with every
+// fingerprint within threshold of it that is not grouped yet. Groups do not
+// chain: a member's own neighbours do not join. Only groups of two or more
+// are returned, each its kept fingerprint first and then the others in
+// order, in the order of their kept fingerprints.
+FlatLists groupFingerprints(const std::vector<quint64>& prints, int threshold, const std::atomic<bool>& cancelled);
 
 } // namespace fotarium

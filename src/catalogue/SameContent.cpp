@@ -3,6 +3,7 @@
 #include "catalogue/ContentHash.h"
 #include "catalogue/FileSurvey.h"
 #include "catalogue/FingerprintCache.h"
+#include "catalogue/FlatLists.h"
 #include "core/ParallelWork.h"
 
 #include <algorithm>
@@ -13,24 +14,6 @@
 namespace fotarium {
 
 namespace {
-
-// Runs side by side, without a list of their own each: run r is
-// members[starts[r]] up to members[starts[r + 1]].
-struct Runs {
-    std::vector<int> members;
-    std::vector<std::size_t> starts{0};
-
-    std::size_t count() const { return starts.size() - 1; }
-    std::span<const int> run(std::size_t index) const
-    {
-        return std::span<const int>(members).subspan(starts[index], starts[index + 1] - starts[index]);
-    }
-    void add(std::span<const int> run)
-    {
-        members.insert(members.end(), run.begin(), run.end());
-        starts.push_back(members.size());
-    }
-};
 
 // What is known of a candidate's content.
 enum Known : quint8 { HeadTailKnown = 1, ContentKnown = 2, Learnt = 4 };
@@ -51,7 +34,6 @@ struct ContentSearch : SearchState {
     ContentSearch(SearchState state, const SearchTools& searchTools) : SearchState(std::move(state)), tools(searchTools) {}
 
     bool cancelled() const { return tools.progress.cancelled.load(); }
-    FileIdentity identityOf(int candidate) const { return survey.identity(candidates[std::size_t(candidate)]); }
     qint64 sizeOf(int candidate) const { return survey.size(candidates[std::size_t(candidate)]); }
     bool failedAt(int candidate) const { return failed[std::size_t(candidates[std::size_t(candidate)])] != 0; }
 
@@ -71,7 +53,7 @@ struct ContentSearch : SearchState {
             const int file = candidates[std::size_t(candidate)];
             const OpenFile open(tools.reader, survey.path(file));
             const std::optional<FileIdentity> now = open.isOpen() ? identifyOpenFile(open.fd()) : std::nullopt;
-            if (!now || !(*now == identityOf(candidate)) || !read(open.fd(), candidate))
+            if (!survey.unchanged(file, now) || !read(open.fd(), candidate))
                 failed[std::size_t(file)] = 1;
             ++tools.progress.done;
         });
@@ -89,12 +71,12 @@ struct ContentSearch : SearchState {
 
     // Runs of candidates that agree on key, of two or more, failed ones left out.
     template <typename Key>
-    Runs runsOfEqual(std::vector<int> list, const Key& key) const
+    FlatLists runsOfEqual(std::vector<int> list, const Key& key) const
     {
         std::erase_if(list, [&](int candidate) { return failedAt(candidate); });
         // Ties in the order of the candidates, without the buffer a stable sort takes.
         std::sort(list.begin(), list.end(), [&](int a, int b) { return std::pair(key(a), a) < std::pair(key(b), b); });
-        Runs runs;
+        FlatLists runs;
         for (std::size_t start = 0; start < list.size();) {
             std::size_t end = start + 1;
             while (end < list.size() && key(list[end]) == key(list[start]))
@@ -145,7 +127,8 @@ struct ContentSearch : SearchState {
         headTails.resize(candidates.size());
         longContents.resize(candidates.size() - firstLong);
         known.assign(candidates.size(), 0);
-        tools.cache.find(candidates.size(), [&](std::size_t candidate) { return identityOf(int(candidate)); },
+        tools.cache.find(candidates.size(), survey.devices,
+                         [&](std::size_t candidate) -> const PackedIdentity& { return survey.files[std::size_t(candidates[candidate])]; },
                          [&](std::size_t candidate, const FileFacts& facts) {
                              if (facts.headTail) {
                                  headTails[candidate] = *facts.headTail;
@@ -160,7 +143,7 @@ struct ContentSearch : SearchState {
                          });
     }
 
-    Runs groupsOfSameHash()
+    FlatLists groupsOfSameHash()
     {
         findCandidates();
         std::vector<int> all(candidates.size());
@@ -189,16 +172,16 @@ struct ContentSearch : SearchState {
         });
         if (cancelled())
             return {};
-        Runs runs = runsOfEqual(std::move(headRuns.members), [&](int candidate) { return contentKey(candidate); });
+        FlatLists runs = runsOfEqual(std::move(headRuns.members), [&](int candidate) { return contentKey(candidate); });
         for (int& member : runs.members)
             member = candidates[std::size_t(member)];
         // In the order of their first records, as the user reads the list.
         std::vector<std::size_t> order(runs.count());
         std::iota(order.begin(), order.end(), std::size_t(0));
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return runs.run(a).front() < runs.run(b).front(); });
-        Runs groups;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return runs.list(a).front() < runs.list(b).front(); });
+        FlatLists groups;
         for (std::size_t run : order)
-            groups.add(runs.run(run));
+            groups.add(runs.list(run));
         return groups;
     }
 
@@ -210,9 +193,12 @@ struct ContentSearch : SearchState {
             if ((known[candidate] & Learnt) && !failedAt(int(candidate)))
                 learnt.push_back(int(candidate));
         }
-        tools.cache.save(FactKind::Content, learnt.size(), [&](std::size_t index) {
+        tools.cache.save(FactKind::Content, learnt.size(), [&](std::size_t index) -> std::optional<FileFacts> {
             const std::size_t candidate = std::size_t(learnt[index]);
-            FileFacts facts{identityOf(int(candidate)), {}, {}, {}, false};
+            const std::optional<FileIdentity> now = survey.identityNow(candidates[candidate]);
+            if (!now)
+                return {};
+            FileFacts facts{*now, {}, {}, {}, false};
             if (known[candidate] & HeadTailKnown)
                 facts.headTail = headTails[candidate];
             if (known[candidate] & ContentKnown)
@@ -239,14 +225,14 @@ struct ContentSearch : SearchState {
             Comparison& comparison = comparisons[std::size_t(index)];
             const OpenFile a(tools.reader, survey.path(comparison.kept));
             const OpenFile b(tools.reader, survey.path(comparison.other));
-            if (a.isOpen() && b.isOpen() && identifyOpenFile(a.fd()) == survey.identity(comparison.kept)
-                && identifyOpenFile(b.fd()) == survey.identity(comparison.other))
+            if (a.isOpen() && b.isOpen() && survey.unchanged(comparison.kept, identifyOpenFile(a.fd()))
+                && survey.unchanged(comparison.other, identifyOpenFile(b.fd())))
                 comparison.same = sameBytes(a.fd(), b.fd()).value_or(false);
             ++tools.progress.done;
         });
     }
 
-    void planTags(const Runs& groups)
+    void planTags(const FlatLists& groups)
     {
         std::vector<int> keptRecords;
         std::vector<Comparison> comparisons;
@@ -256,7 +242,7 @@ struct ContentSearch : SearchState {
         comparisonsOfGroup.reserve(groups.count());
         comparisons.reserve(groups.members.size());
         for (std::size_t group = 0; group < groups.count(); ++group) {
-            const std::span<const int> files = groups.run(group);
+            const std::span<const int> files = groups.list(group);
             ++plan.groupsFound;
             std::vector<int> records;
             for (int file : files) {
@@ -303,7 +289,7 @@ TagPlan planSameContent(RecordInputs records, const SearchTools& tools)
 {
     ContentSearch search(beginSearch(std::move(records), tools.progress.cancelled), tools);
     if (!search.cancelled()) {
-        const Runs groups = search.groupsOfSameHash();
+        const FlatLists groups = search.groupsOfSameHash();
         search.saveLearnt();
         search.planTags(groups);
     }

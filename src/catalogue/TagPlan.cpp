@@ -15,8 +15,7 @@ bool locateUnchanged(Dataset& pix, const TagPlan& plan, const PlannedRecord& rec
 {
     if (!pix.Locate(record.ref) || isTagged(pix, pix.currentRow()))
         return false;
-    const std::optional<FileIdentity> now = identifyFile(recordFile(pix));
-    return now && *now == record.seen.unpacked(plan.devices);
+    return record.seen.isSameAs(identifyFile(recordFile(pix)), plan.devices);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ struct SimilarSearch : SearchState {
         const QString path = survey.path(file);
         try {
             EighthPicture picture = reader.read(path);
-            if (identifyFile(path) == survey.identity(file))
+            if (survey.unchanged(file, identifyFile(path)))
                 return picture;
         } catch (const Error&) {
         }
@@ -60,7 +60,7 @@ struct SimilarSearch : SearchState {
         widths.resize(files);
         heights.resize(files);
         known.assign(files, 0);
-        cache.find(files, [&](std::size_t file) { return survey.identity(int(file)); },
+        cache.find(files, survey.devices, [&](std::size_t file) -> const PackedIdentity& { return survey.files[file]; },
                    [&](std::size_t file, const FileFacts& facts) {
                        if (facts.picture) {
                            learn(file, *facts.picture);
@@ -88,7 +88,7 @@ struct SimilarSearch : SearchState {
                 failed[file] = 1;
                 // Remembered only while the file is as surveyed: a vanished
                 // or changed file is simply looked at again next time.
-                if (identifyFile(survey.path(int(file))) == survey.identity(int(file)))
+                if (survey.unchanged(int(file), identifyFile(survey.path(int(file)))))
                     known[file] |= Unreadable | Learnt;
             }
             ++progress.done;
@@ -102,87 +102,92 @@ struct SimilarSearch : SearchState {
             if (known[file] & Learnt)
                 learnt.push_back(int(file));
         }
-        cache.save(FactKind::Picture, learnt.size(), [&](std::size_t index) {
+        cache.save(FactKind::Picture, learnt.size(), [&](std::size_t index) -> std::optional<FileFacts> {
             const std::size_t file = std::size_t(learnt[index]);
-            FileFacts facts{survey.identity(int(file)), {}, {}, {}, (known[file] & Unreadable) != 0};
+            const std::optional<FileIdentity> now = survey.identityNow(int(file));
+            if (!now)
+                return {};
+            FileFacts facts{*now, {}, {}, {}, (known[file] & Unreadable) != 0};
             if (known[file] & PictureKnown)
                 facts.picture = PictureFacts{prints[file], widths[file], heights[file]};
             return facts;
         });
     }
 
-    // Groups of files, each its kept file and the others; what is known of
-    // each picture is let go once its fingerprint is taken.
-    std::vector<FingerprintGroup> groupsOfFiles()
+    // Groups of files, each its kept file first; what is known of each
+    // picture is let go once its fingerprint is taken.
+    FlatLists groupsOfFiles()
     {
-        std::vector<int> readable;
-        readable.reserve(std::size_t(std::count_if(known.begin(), known.end(), [](quint8 facts) { return facts & PictureKnown; })));
+        // The readable pictures' files in the order of priority: the most
+        // pixels first, ties in the order of the files, which is that of
+        // their first records.
+        std::vector<int> order;
+        order.reserve(known.size()); // the pages never reached cost nothing
         for (std::size_t file = 0; file < known.size(); ++file) {
             if ((known[file] & PictureKnown) && !failed[file])
-                readable.push_back(int(file));
+                order.push_back(int(file));
         }
-        auto pixels = [&](int i) {
-            const std::size_t file = std::size_t(readable[std::size_t(i)]);
-            return qint64(widths[file]) * heights[file];
-        };
-        // Files stand in the order of their first records, so ties keep it.
-        std::vector<int> priority(readable.size());
-        for (std::size_t i = 0; i < priority.size(); ++i)
-            priority[i] = int(i);
-        std::stable_sort(priority.begin(), priority.end(), [&](int a, int b) { return pixels(a) > pixels(b); });
+        auto pixels = [&](int file) { return qint64(widths[std::size_t(file)]) * heights[std::size_t(file)]; };
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const qint64 pa = pixels(a);
+            const qint64 pb = pixels(b);
+            return pa != pb ? pa > pb : a < b;
+        });
         widths = {};
         heights = {};
         known = {};
-        // The readable files' fingerprints, moved down in place: each one's
-        // place in readable is never after its file's.
-        for (std::size_t i = 0; i < readable.size(); ++i)
-            prints[i] = prints[std::size_t(readable[i])];
-        prints.resize(readable.size());
-        std::vector<FingerprintGroup> groups = groupFingerprints(prints, priority, SimilarThreshold, progress.cancelled);
+        std::vector<quint64> ordered;
+        ordered.reserve(order.size());
+        for (int file : order)
+            ordered.push_back(prints[std::size_t(file)]);
         prints = {};
-        // From places in readable to files, in place.
-        for (FingerprintGroup& group : groups) {
-            group.kept = readable[std::size_t(group.kept)];
-            for (int& other : group.others)
-                other = readable[std::size_t(other)];
-        }
+        FlatLists groups = groupFingerprints(ordered, SimilarThreshold, progress.cancelled);
+        for (int& member : groups.members)
+            member = order[std::size_t(member)];
         return groups;
     }
 
-    void planTags(std::vector<FingerprintGroup> groups)
+    void planTags(const FlatLists& groups)
     {
-        struct Candidate {
-            int keptRecord = -1;
-            int keptFile = -1;
-            std::vector<int> others; // files with records that may be tagged
-            std::vector<char> confirmed;
-        };
-        std::vector<Candidate> candidates;
-        candidates.reserve(groups.size()); // made once, never grown by copying
-        for (auto& [keptFile, others] : groups) {
-            const std::vector<int> keptRecords = survey.recordsOf(keptFile);
-            const auto kept = std::find_if(keptRecords.begin(), keptRecords.end(),
+        // Each group's kept record, or -1 when nothing of it is looked at;
+        // and for each other member whether it is to be looked at, then
+        // whether the closer look confirmed it.
+        std::vector<int> keptRecords(groups.count(), -1);
+        std::vector<char> alike(groups.members.size(), 0);
+        for (std::size_t group = 0; group < groups.count(); ++group) {
+            const std::span<const int> files = groups.list(group);
+            const std::vector<int> records = survey.recordsOf(files.front());
+            const auto kept = std::find_if(records.begin(), records.end(),
                                            [&](int record) { return !survey.records.tagged(std::size_t(record)); });
-            if (kept == keptRecords.end()) {
+            if (kept == records.end()) {
                 ++plan.groupsFound; // tagged already: no new tag
                 continue;
             }
-            // The group's own list becomes the candidate's, with no copy.
-            std::erase_if(others, [&](int other) { return taggableRecords(survey, other).empty(); });
-            Candidate candidate{*kept, keptFile, std::move(others), {}};
-            candidate.confirmed.assign(candidate.others.size(), 0);
-            if (!candidate.others.empty())
-                candidates.push_back(std::move(candidate));
+            qint64 toLookAt = 0;
+            for (std::size_t member = 1; member < files.size(); ++member) {
+                if (!taggableRecords(survey, files[member]).empty()) {
+                    alike[groups.starts[group] + member] = 1;
+                    ++toLookAt;
+                }
+            }
+            if (toLookAt > 0) {
+                keptRecords[group] = *kept;
+                progress.total += toLookAt + 1;
+            }
         }
-        for (const Candidate& candidate : candidates)
-            progress.total += qint64(candidate.others.size()) + 1;
-        forEachInParallel(qint64(candidates.size()), progress.cancelled, [&](qint64 index) {
-            Candidate& candidate = candidates[std::size_t(index)];
-            const std::optional<EighthPicture> kept = readUnchanged(candidate.keptFile);
+        forEachInParallel(qint64(groups.count()), progress.cancelled, [&](qint64 index) {
+            const auto group = std::size_t(index);
+            if (keptRecords[group] < 0)
+                return;
+            const std::span<const int> files = groups.list(group);
+            const std::optional<EighthPicture> kept = readUnchanged(files.front());
             ++progress.done;
-            for (std::size_t i = 0; kept && i < candidate.others.size(); ++i) {
-                const std::optional<EighthPicture> other = readUnchanged(candidate.others[i]);
-                candidate.confirmed[i] = other && looksAlike(*kept, *other);
+            for (std::size_t member = 1; member < files.size(); ++member) {
+                char& confirmed = alike[groups.starts[group] + member];
+                if (!confirmed)
+                    continue;
+                const std::optional<EighthPicture> other = kept ? readUnchanged(files[member]) : std::nullopt;
+                confirmed = other && looksAlike(*kept, *other);
                 ++progress.done;
             }
         });
@@ -190,19 +195,20 @@ struct SimilarSearch : SearchState {
             return;
         // The list at its full length at once: every other file is named by
         // one record, or by none that may be tagged.
-        std::size_t most = 0;
-        for (const Candidate& candidate : candidates)
-            most += candidate.others.size() + 1;
-        plan.records.reserve(most);
-        plan.groupStart.reserve(candidates.size());
-        std::vector<int> alike;
-        for (const Candidate& candidate : candidates) {
-            alike.clear();
-            for (std::size_t i = 0; i < candidate.others.size(); ++i) {
-                if (candidate.confirmed[i])
-                    alike.push_back(candidate.others[i]);
+        plan.records.reserve(std::size_t(std::count(alike.begin(), alike.end(), 1))
+                             + std::size_t(std::count_if(keptRecords.begin(), keptRecords.end(), [](int r) { return r >= 0; })));
+        plan.groupStart.reserve(keptRecords.size());
+        std::vector<int> confirmed;
+        for (std::size_t group = 0; group < groups.count(); ++group) {
+            if (keptRecords[group] < 0)
+                continue;
+            confirmed.clear();
+            const std::span<const int> files = groups.list(group);
+            for (std::size_t member = 1; member < files.size(); ++member) {
+                if (alike[groups.starts[group] + member])
+                    confirmed.push_back(files[member]);
             }
-            if (planGroup(plan, survey, candidate.keptRecord, alike))
+            if (planGroup(plan, survey, keptRecords[group], confirmed))
                 ++plan.groupsFound;
         }
     }

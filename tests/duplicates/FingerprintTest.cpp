@@ -124,11 +124,18 @@ TEST(FingerprintGroups, KeepsTheFirstByPriorityAndNeverChains)
         {"b first takes both", {1, 0, 2, 3}, {{1, 0, 2}}},
         {"c first leaves a to no one", {2, 1, 0, 3}, {{2, 1}}},
     };
+    const quint64 prints[] = {a, b, c, d};
     for (const auto& c2 : cases) {
+        // Given in the order of priority; the groups come back as places in that order.
+        std::vector<quint64> ordered;
+        for (int index : c2.priority)
+            ordered.push_back(prints[index]);
+        const FlatLists found = groupFingerprints(ordered, 6, cancelled);
         std::vector<std::vector<int>> groups;
-        for (const FingerprintGroup& group : groupFingerprints({a, b, c, d}, c2.priority, 6, cancelled)) {
-            std::vector<int> members{group.kept};
-            members.insert(members.end(), group.others.begin(), group.others.end());
+        for (std::size_t group = 0; group < found.count(); ++group) {
+            std::vector<int> members;
+            for (int place : found.list(group))
+                members.push_back(c2.priority[std::size_t(place)]);
             groups.push_back(members);
         }
         EXPECT_EQ(groups, c2.groups) << c2.what;
