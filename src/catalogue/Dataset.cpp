@@ -5,6 +5,7 @@
 #include "catalogue/RowOrder.h"
 #include "catalogue/SqliteError.h"
 #include "catalogue/Statement.h"
+#include "core/ReleaseMemory.h"
 
 #include <QCollator>
 
@@ -349,8 +350,8 @@ void Dataset::Close()
     if (!d->active)
         return;
     const bool wasChanging = d->state != DatasetState::Browse;
-    d->rows = {};
-    d->order = {};
+    releaseMemory(d->rows);
+    releaseMemory(d->order);
     d->waiting = 0;
     d->gapLength = 0;
     d->active = false;

@@ -2,6 +2,7 @@
 
 #include "catalogue/FingerprintCache.h"
 #include "core/ParallelWork.h"
+#include "core/ReleaseMemory.h"
 
 #include <QSet>
 
@@ -54,7 +55,7 @@ private:
     void grow()
     {
         const std::size_t size = 2 * slots_.size();
-        std::vector<int>().swap(slots_); // the old table goes before the new one is made
+        releaseMemory(slots_); // the old table goes before the new one is made
         slots_.assign(size, -1);
         for (std::size_t number = 0; number < files_.size(); ++number)
             slots_[slotOf(files_[number])] = int(number);
@@ -159,8 +160,8 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
     }
     survey.sharedFileRecords = int(survey.sharedRecords.size());
     if (survey.files.size() == count) {
-        survey.fileOfRecord = {};
-        survey.firstRecord = {};
+        releaseMemory(survey.fileOfRecord);
+        releaseMemory(survey.firstRecord);
     }
     survey.unreadableFiles = int(unreachable.size());
     return survey;

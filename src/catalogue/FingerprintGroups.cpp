@@ -1,6 +1,7 @@
 #include "catalogue/FingerprintGroups.h"
 
 #include "core/ParallelWork.h"
+#include "core/ReleaseMemory.h"
 
 #include <algorithm>
 #include <bit>
@@ -128,7 +129,7 @@ FlatLists groupFingerprints(const std::vector<quint64>& prints, int threshold, c
         neighbours[start[std::size_t(a)]++] = b;
         neighbours[start[std::size_t(b)]++] = a;
     }
-    std::vector<std::pair<int, int>>().swap(pairs);
+    releaseMemory(pairs);
     std::copy_backward(start.begin(), start.end() - 1, start.end());
     start[0] = 0;
     FlatLists groups;

@@ -2,6 +2,7 @@
 
 #include "catalogue/Dataset.h"
 #include "catalogue/RecordWalk.h"
+#include "core/ReleaseMemory.h"
 
 #include <algorithm>
 #include <limits>
@@ -113,8 +114,8 @@ void RecordInputs::sortByDateTimeAndName()
             return times_[a] < times_[b];
         return comesBeforeAsUtf16(nameOf(a), nameOf(b));
     });
-    times_ = {};
-    pathIndex_ = {};
+    releaseMemory(times_);
+    releaseMemory(pathIndex_);
     permute(refs_, order);
     permute(paths_, order);
     permute(tagged_, order);

@@ -5,6 +5,7 @@
 #include "catalogue/FingerprintCache.h"
 #include "catalogue/FlatLists.h"
 #include "core/ParallelWork.h"
+#include "core/ReleaseMemory.h"
 
 #include <algorithm>
 #include <functional>
@@ -205,10 +206,10 @@ struct ContentSearch : SearchState {
                 facts.content = contentOf(int(candidate));
             return facts;
         });
-        candidates = {};
-        headTails = {};
-        longContents = {};
-        known = {};
+        releaseMemory(candidates);
+        releaseMemory(headTails);
+        releaseMemory(longContents);
+        releaseMemory(known);
     }
 
     struct Comparison {

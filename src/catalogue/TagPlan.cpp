@@ -2,6 +2,7 @@
 
 #include "catalogue/Dataset.h"
 #include "catalogue/RecordWalk.h"
+#include "core/ReleaseMemory.h"
 
 #include <algorithm>
 
@@ -28,8 +29,8 @@ std::span<const PlannedRecord> TagPlan::toTag(std::size_t group) const
 
 void TagPlan::clearGroups()
 {
-    records = {};
-    groupStart = {};
+    releaseMemory(records);
+    releaseMemory(groupStart);
 }
 
 AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan)

@@ -5,6 +5,7 @@
 #include "catalogue/FingerprintGroups.h"
 #include "core/Error.h"
 #include "core/ParallelWork.h"
+#include "core/ReleaseMemory.h"
 
 #include <algorithm>
 
@@ -133,14 +134,14 @@ struct SimilarSearch : SearchState {
             const qint64 pb = pixels(b);
             return pa != pb ? pa > pb : a < b;
         });
-        widths = {};
-        heights = {};
-        known = {};
+        releaseMemory(widths);
+        releaseMemory(heights);
+        releaseMemory(known);
         std::vector<quint64> ordered;
         ordered.reserve(order.size());
         for (int file : order)
             ordered.push_back(prints[std::size_t(file)]);
-        prints = {};
+        releaseMemory(prints);
         FlatLists groups = groupFingerprints(ordered, SimilarThreshold, progress.cancelled);
         for (int& member : groups.members)
             member = order[std::size_t(member)];
