@@ -20,6 +20,12 @@ namespace fotarium {
 
 namespace {
 
+bool isDamage(int code)
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // Raised when the layout of the cache file changes; an older file is emptied.
 constexpr int CacheVersion = 2;
 
@@ -94,15 +100,21 @@ FingerprintCache::FingerprintCache(const QString& fileName) : fileName_(fileName
     if (fileName_.isEmpty())
         return;
     QDir().mkpath(QFileInfo(fileName_).absolutePath());
-    const int rc = sqlite3_open_v2(QFile::encodeName(fileName_).constData(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        giveUp(QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
-        return;
-    }
-    sqlite3_busy_timeout(db_, 2000);
     try {
-        prepare();
+        open();
+    } catch (const SqliteError& error) {
+        // What the cache holds can always be read again from the files, so a
+        // damaged cache is made anew rather than left aside on every run.
+        if (!isDamage(error.code()) || !removeFile()) {
+            giveUp(error.message());
+            return;
+        }
+        try {
+            open();
+            problem_ = QStringLiteral("The cache %1 was damaged and is made anew: %2").arg(fileName_, error.message());
+        } catch (const Error& again) {
+            giveUp(again.message());
+        }
     } catch (const Error& error) {
         giveUp(error.message());
     }
@@ -121,12 +133,47 @@ QString FingerprintCache::defaultFileName()
     return base + QStringLiteral("/Fotarium/Fingerprints.db");
 }
 
+void FingerprintCache::open()
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(fileName_).constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw SqliteError(rc, reason);
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    prepare();
+}
+
+bool FingerprintCache::removeFile()
+{
+    sqlite3_close(db_);
+    db_ = nullptr;
+    // Our own file, or a link in its place; never a folder or a device.
+    const QFileInfo info(fileName_);
+    if (!info.isFile() && !info.isSymLink())
+        return false;
+    for (const char* companion : {"-wal", "-shm", "-journal"})
+        QFile::remove(fileName_ + QLatin1StringView(companion));
+    return QFile::remove(fileName_);
+}
+
 void FingerprintCache::giveUp(const QString& reason)
 {
     if (problem_.isEmpty())
         problem_ = QStringLiteral("The cache %1 is not used this time: %2").arg(fileName_, reason);
     sqlite3_close(db_);
     db_ = nullptr;
+}
+
+void FingerprintCache::giveUp(const Error& error)
+{
+    giveUp(error.message());
+    // Found damaged part way through: this run goes on without it, the next makes it anew.
+    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error); sqlite && isDamage(sqlite->code()))
+        removeFile();
 }
 
 void FingerprintCache::prepare()
@@ -177,7 +224,7 @@ void FingerprintCache::find(std::size_t count, const std::vector<quint64>& devic
             found(order[next], facts);
         }
     } catch (const Error& error) {
-        giveUp(error.message());
+        giveUp(error);
     }
 }
 
@@ -219,7 +266,7 @@ void FingerprintCache::save(FactKind kind, std::size_t count,
         exec(db_, QStringLiteral("COMMIT"));
     } catch (const Error& error) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        giveUp(error.message());
+        giveUp(error);
     }
 }
 

@@ -4,7 +4,7 @@
 // A fact counts only for the file exactly as it was: same device, inode,
 // length, modification and change times. Losing the file loses nothing, and a
 // cache that cannot be read or written never fails the work: it goes on
-// without it and says why once. Nothing of the file is held in memory: it is
+// without it and says why once. A damaged file is made anew. Nothing of the file is held in memory: it is
 // read in one pass in the order of its keys, and written in one transaction.
 #pragma once
 
@@ -19,6 +19,8 @@
 struct sqlite3;
 
 namespace fotarium {
+
+class Error;
 
 struct PictureFacts {
     quint64 fingerprint = 0;
@@ -66,8 +68,11 @@ public:
     const QString& problem() const { return problem_; }
 
 private:
+    void open();
     void prepare();
+    bool removeFile();
     void giveUp(const QString& reason);
+    void giveUp(const Error& error);
 
     QString fileName_;
     sqlite3* db_ = nullptr;

@@ -2,6 +2,7 @@
 #include "catalogue_commands/CommandTesting.h"
 #include "catalogue/SameContent.h"
 #include "duplicates/SimilarPictures.h"
+#include "support/ImmutableFile.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -153,15 +154,33 @@ TEST(SameContent, TheSearchesKeepEachOthersFactsInTheCache)
 TEST(SameContent, WorksWithoutACacheItCannotUse)
 {
     const ContentTree tree;
-    const QString corrupt = tree.dir.write("corrupt.db", QByteArray(4096, 'x'));
-    const QString blocked = tree.dir.write("blocked/Fingerprints.db/inside", "x"); // a folder where the file should be
-    for (const QString& cacheFile : {corrupt, tree.dir.path() + "blocked/Fingerprints.db"}) {
+    tree.dir.write("blocked/Fingerprints.db/inside", "x"); // a folder where the file should be
+    const QString stuck = tree.dir.write("stuck.db", QByteArray(4096, 'x')); // damaged, and cannot be replaced
+    const test::ImmutableFile immutable(stuck);
+    for (const QString& cacheFile : {tree.dir.path() + "blocked/Fingerprints.db", stuck}) {
         SCOPED_TRACE(cacheFile.toStdString());
+        if (cacheFile == stuck && !immutable.active())
+            continue; // the file system takes no immutable mark
         Search search(cacheFile);
         const TagPlan plan = search.run(tree.records());
         EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{2, 7, 17}));
-        EXPECT_TRUE(plan.cacheProblem.contains(cacheFile)) << plan.cacheProblem.toStdString();
+        EXPECT_TRUE(plan.cacheProblem.contains(cacheFile + " is not used this time")) << plan.cacheProblem.toStdString();
     }
+}
+
+TEST(SameContent, MakesADamagedCacheAnew)
+{
+    const ContentTree tree;
+    const QString cacheFile = tree.dir.write("damaged.db", QByteArray(4096, 'x'));
+    Search first(cacheFile);
+    EXPECT_EQ(test::plannedRefs(first.run(tree.records())), (QList<qint64>{2, 7, 17}));
+    EXPECT_TRUE(first.cache.problem().contains(cacheFile + " was damaged and is made anew"))
+        << first.cache.problem().toStdString();
+
+    Search second(cacheFile);
+    second.run(tree.records());
+    EXPECT_TRUE(second.cache.problem().isEmpty()) << second.cache.problem().toStdString();
+    EXPECT_EQ(second.reader.opensOf(tree.big2), 0);
 }
 
 TEST(SameContent, AFileThatVanishesOrChangesDuringTheRunIsNotTagged)
