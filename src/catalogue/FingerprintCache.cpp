@@ -228,8 +228,7 @@ void FingerprintCache::find(std::size_t count, const std::vector<quint64>& devic
     }
 }
 
-void FingerprintCache::save(FactKind kind, std::size_t count,
-                            const std::function<std::optional<FileFacts>(std::size_t index)>& factsAt)
+void FingerprintCache::save(FactKind kind, std::size_t count, const FactsAt& factsAt)
 {
     if (!db_ || count == 0)
         return;

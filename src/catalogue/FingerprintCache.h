@@ -4,8 +4,9 @@
 // A fact counts only for the file exactly as it was: same device, inode,
 // length, modification and change times. Losing the file loses nothing, and a
 // cache that cannot be read or written never fails the work: it goes on
-// without it and says why once. A damaged file is made anew. Nothing of the file is held in memory: it is
-// read in one pass in the order of its keys, and written in one transaction.
+// without it and says why once; a damaged file is made anew. Nothing of the
+// file is held in memory: it is read in one pass in the order of its keys,
+// and written in one transaction.
 #pragma once
 
 #include "catalogue/ContentHash.h"
@@ -62,7 +63,8 @@ public:
     // Writes the facts of one kind of count files in one transaction, but
     // for those of which factsAt gives nothing. What the other kind knows of
     // a file stays while the file is as it was, and goes when it changed.
-    void save(FactKind kind, std::size_t count, const std::function<std::optional<FileFacts>(std::size_t index)>& factsAt);
+    using FactsAt = std::function<std::optional<FileFacts>(std::size_t index)>;
+    void save(FactKind kind, std::size_t count, const FactsAt& factsAt);
 
     // Why the cache could not be used this run; empty when it could.
     const QString& problem() const { return problem_; }

@@ -128,8 +128,10 @@ struct ContentSearch : SearchState {
         headTails.resize(candidates.size());
         longContents.resize(candidates.size() - firstLong);
         known.assign(candidates.size(), 0);
-        tools.cache.find(candidates.size(), survey.devices,
-                         [&](std::size_t candidate) -> const PackedIdentity& { return survey.files[std::size_t(candidates[candidate])]; },
+        const auto fileOf = [&](std::size_t candidate) -> const PackedIdentity& {
+            return survey.files[std::size_t(candidates[candidate])];
+        };
+        tools.cache.find(candidates.size(), survey.devices, fileOf,
                          [&](std::size_t candidate, const FileFacts& facts) {
                              if (facts.headTail) {
                                  headTails[candidate] = *facts.headTail;

@@ -194,10 +194,10 @@ struct SimilarSearch : SearchState {
         });
         if (cancelled())
             return;
-        // The list at its full length at once: every other file is named by
-        // one record, or by none that may be tagged.
-        plan.records.reserve(std::size_t(std::count(alike.begin(), alike.end(), 1))
-                             + std::size_t(std::count_if(keptRecords.begin(), keptRecords.end(), [](int r) { return r >= 0; })));
+        // The list at its full length at once: every confirmed file is named
+        // by one record that may be tagged.
+        const auto groupsToPlan = std::count_if(keptRecords.begin(), keptRecords.end(), [](int record) { return record >= 0; });
+        plan.records.reserve(std::size_t(std::count(alike.begin(), alike.end(), 1) + groupsToPlan));
         plan.groupStart.reserve(keptRecords.size());
         std::vector<int> confirmed;
         for (std::size_t group = 0; group < groups.count(); ++group) {
