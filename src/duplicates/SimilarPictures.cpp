@@ -196,7 +196,8 @@ struct SimilarSearch : SearchState {
             return;
         // The list at its full length at once: every confirmed file is named
         // by one record that may be tagged.
-        const auto groupsToPlan = std::count_if(keptRecords.begin(), keptRecords.end(), [](int record) { return record >= 0; });
+        const auto groupsToPlan =
+            std::count_if(keptRecords.begin(), keptRecords.end(), [](int record) { return record >= 0; });
         plan.records.reserve(std::size_t(std::count(alike.begin(), alike.end(), 1) + groupsToPlan));
         plan.groupStart.reserve(keptRecords.size());
         std::vector<int> confirmed;
