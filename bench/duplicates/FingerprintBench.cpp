@@ -1,10 +1,10 @@
 // Fingerprinting photos (3 megapixels, 200 by default or the count given as
 // the first argument) on every core, against `djpeg -scale 1/8` of the same
 // files one after another on one core.
-#include "BenchTree.h"
 #include "SceneFixtures.h"
 #include "core/ParallelWork.h"
 #include "picture/PictureFingerprint.h"
+#include "support/BenchTree.h"
 #include "support/JpegFixtures.h"
 
 #include <QDir>

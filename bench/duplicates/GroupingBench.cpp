@@ -2,9 +2,9 @@
 // near copies within the threshold): how many planted groups are found, the
 // time against comparing every pair (estimated from 10,000 full scans), and
 // the peak memory it takes.
-#include "BenchTree.h"
-#include "catalogue/FingerprintGroups.h"
+#include "duplicates/FingerprintGroups.h"
 #include "duplicates/SimilarPictures.h"
+#include "support/BenchTree.h"
 #include "support/ProcessStatus.h"
 
 #include <QCoreApplication>

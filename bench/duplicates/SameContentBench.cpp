@@ -4,11 +4,11 @@
 // reading: xxhsum -H2 of the files that share a size and a head-and-tail
 // hash, cmp of each copy with its kept file, and a stat of every file; and,
 // with the cache warm and nothing changed, against the stat of all alone.
-#include "BenchTree.h"
-#include "catalogue/ContentHash.h"
-#include "catalogue/FingerprintCache.h"
-#include "catalogue/SameContent.h"
 #include "core/ParallelWork.h"
+#include "duplicates/ContentHash.h"
+#include "duplicates/FingerprintCache.h"
+#include "duplicates/SameContent.h"
+#include "support/BenchTree.h"
 #include "support/ProcessStatus.h"
 
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 // search is measured from the records' inputs to its plan, as the peak
 // resident memory above the process's own just before, with a cold and a
 // warm fingerprint cache.
-#include "BenchTree.h"
-#include "catalogue/ContentHash.h"
-#include "catalogue/FingerprintCache.h"
-#include "catalogue/SameContent.h"
 #include "core/ParallelWork.h"
+#include "duplicates/ContentHash.h"
+#include "duplicates/FingerprintCache.h"
+#include "duplicates/SameContent.h"
 #include "duplicates/SimilarPictures.h"
+#include "support/BenchTree.h"
 #include "support/ProcessStatus.h"
 
 #include <QCoreApplication>

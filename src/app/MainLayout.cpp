@@ -1,11 +1,12 @@
 // The main window's controls and menus, as the window's design lays them out.
 #include "app/Main.h"
 
-#include "core/GuardedConnect.h"
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
-#include "catalogue/DeleteCommands.h"
 #include "core/DataPaths.h"
+#include "core/GuardedConnect.h"
+#include "core/Version.h"
+#include "deleting/DeleteCommands.h"
 #include "toolkit/CaptionedMenuBar.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
@@ -15,7 +16,6 @@
 #include "toolkit/ShellFolder.h"
 #include "toolkit/SystemSeam.h"
 #include "toolkit/TextCheckBox.h"
-#include "core/Version.h"
 #include "viewer/CatalogueGrid.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixGridDelegate.h"

@@ -4,8 +4,8 @@
 // the window.
 #pragma once
 
-#include "catalogue/TagPlan.h"
 #include "core/ParallelWork.h"
+#include "duplicates/TagPlan.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "duplicates/SimilarPictures.h"
 
-#include "catalogue/FileSurvey.h"
-#include "catalogue/FingerprintCache.h"
-#include "catalogue/FingerprintGroups.h"
 #include "core/Error.h"
 #include "core/ParallelWork.h"
 #include "core/ReleaseMemory.h"
+#include "duplicates/FileSurvey.h"
+#include "duplicates/FingerprintCache.h"
+#include "duplicates/FingerprintGroups.h"
 
 #include <algorithm>
 

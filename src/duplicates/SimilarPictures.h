@@ -4,7 +4,7 @@
 // and the plan of tags).
 #pragma once
 
-#include "catalogue/TagPlan.h"
+#include "duplicates/TagPlan.h"
 #include "picture/PictureFingerprint.h"
 
 #include <vector>

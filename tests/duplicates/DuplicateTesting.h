@@ -3,10 +3,10 @@
 // search over a private cache.
 #pragma once
 
-#include "catalogue/ContentHash.h"
-#include "catalogue/FingerprintCache.h"
-#include "catalogue/TagPlan.h"
 #include "core/ParallelWork.h"
+#include "duplicates/ContentHash.h"
+#include "duplicates/FingerprintCache.h"
+#include "duplicates/TagPlan.h"
 
 #include <QHash>
 #include <QStringList>

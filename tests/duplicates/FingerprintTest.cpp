@@ -1,6 +1,6 @@
 #include "SceneFixtures.h"
-#include "catalogue/FingerprintGroups.h"
 #include "core/Error.h"
+#include "duplicates/FingerprintGroups.h"
 #include "duplicates/SimilarPictures.h"
 #include "support/JpegFixtures.h"
 #include "support/TempDir.h"

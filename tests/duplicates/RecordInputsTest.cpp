@@ -1,4 +1,4 @@
-#include "catalogue/RecordInputs.h"
+#include "duplicates/RecordInputs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DuplicateTesting.h"
-#include "catalogue_commands/CommandTesting.h"
-#include "catalogue/SameContent.h"
+#include "duplicates/SameContent.h"
 #include "duplicates/SimilarPictures.h"
+#include "support/CommandTesting.h"
 #include "support/ImmutableFile.h"
 #include "support/TempDir.h"
 

@@ -1,0 +1,147 @@
+// The folder search and the import over a tree of 120,000 files in 1,000
+// folders, 100,000 of them pictures, each against its comparison in the same
+// run. The last import goes into a catalogue of 100,000 other records, or into
+// a copy of the catalogue file given (a million records, say).
+//
+//   build/bench/importing/import_bench [catalogue file]
+#include "catalogue/CatalogueCommands.h"
+#include "catalogue/Database.h"
+#include "catalogue/Dataset.h"
+#include "catalogue/ListQueries.h"
+#include "importing/FileStamp.h"
+#include "importing/Importer.h"
+#include "importing/ScanFolder.h"
+#include "support/BenchTree.h"
+#include "support/TempCatalogue.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+using namespace fotarium;
+using namespace fotarium::bench;
+
+namespace {
+
+const QString Mask = QStringLiteral("*.JPG");
+
+// The program after start-up: all records listed, sorted by Name, keys
+// assigned as records are posted.
+struct Program {
+    explicit Program(const QString& fileName) : db(fileName), pix(db)
+    {
+        pix.SetSql(ListQuery::AllRecords);
+        pix.Open();
+        maxRef = FindMaxRef(pix);
+        pix.BeforePost = [this](Dataset& dataset) { assignKey(dataset, maxRef); };
+    }
+    Database db;
+    Dataset pix;
+    qint64 maxRef = 0;
+};
+
+// The import as AddBtnClick runs it: search, then add.
+ImportResult scanAndImport(Program& program, const QString& folder)
+{
+    const QStringList found = ScanFolder(folder, Mask, true);
+    return importFiles(program.pix, found, folder, 1);
+}
+
+void check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// The comparison: the same search, the same rows, one prepared INSERT and one
+// commit per row, straight through the C API.
+void scanAndInsert(const test::TempCatalogue& catalogue, const QString& folder)
+{
+    sqlite3* db = nullptr;
+    check(db, sqlite3_open_v2(QFile::encodeName(catalogue.fileName()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr));
+    check(db, sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr));
+    sqlite3_stmt* insert = nullptr;
+    check(db, sqlite3_prepare_v2(db, "INSERT INTO MyPics (Ref, ID, Name, Path, Tag, DateTime, Size) VALUES (?,?,?,?,?,?,?)",
+                                 -1, &insert, nullptr));
+    const QString path = folderPrefix(folder);
+    const QByteArray pathBytes = path.toUtf8();
+    qint64 ref = 0;
+    for (const QString& file : ScanFolder(folder, Mask, true)) {
+        struct stat info;
+        if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+            throw std::runtime_error("stat failed");
+        const QByteArray name = file.mid(path.size()).toUtf8();
+        const QByteArray when = catalogueTime(info.st_mtim.tv_sec)->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+        sqlite3_bind_int64(insert, 1, ++ref);
+        sqlite3_bind_int64(insert, 2, 1);
+        sqlite3_bind_text(insert, 3, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, pathBytes.constData(), int(pathBytes.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_null(insert, 5);
+        sqlite3_bind_text(insert, 6, when.constData(), int(when.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 7, roundedKilobytes(info.st_size));
+        check(db, sqlite3_step(insert));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const BenchTree tree(1000, 120, 100);
+    const QString folder = tree.root();
+    qsizetype found = 0;
+    ScanFolder(folder, Mask, true); // warms the directory cache for both sides
+
+    const double scan = fastest(3, [&] { found = ScanFolder(folder, Mask, true).size(); });
+    double find = 1e9;
+    for (int run = 0; run < 3; ++run)
+        find = std::min(find, runCommand(QStringLiteral("find"), {folder, QStringLiteral("-iname"), QStringLiteral("*.jpg"),
+                                                                  QStringLiteral("-printf"), QStringLiteral("%T@ %s\\n")}));
+    std::printf("%lld files found\n", static_cast<long long>(found));
+    printFigure("scan", scan, "<= 1.5x", "find -printf", find);
+
+    // A fresh catalogue holding rows, with the program started on it (untimed).
+    std::unique_ptr<test::TempCatalogue> catalogue;
+    std::unique_ptr<Program> program;
+    const auto start = [&](const std::vector<test::FixtureRow>& rows) {
+        program.reset();
+        catalogue.reset();
+        catalogue = std::make_unique<test::TempCatalogue>(rows);
+        program = std::make_unique<Program>(catalogue->fileName());
+    };
+    const double insert = fastest(2, [&] { scanAndInsert(*catalogue, folder); }, [&] { start({}); });
+    int added = 0;
+    const double import = fastest(2, [&] { added = scanAndImport(*program, folder).added; }, [&] { start({}); });
+    std::printf("%d records added\n", added);
+    printFigure("import into an empty catalogue", import, "<= 1.5x", "scan + raw inserts", insert);
+
+    int skipped = 0;
+    const double again = fastest(2, [&] { skipped = scanAndImport(*program, folder).skipped; });
+    std::printf("%d files skipped\n", skipped);
+    printFigure("import again (all skipped)", again, "<= 2x", "scan", scan);
+
+    const QString given = app.arguments().value(1);
+    const std::vector<test::FixtureRow> others = given.isEmpty() ? test::realisticRows(100'000) : std::vector<test::FixtureRow>{};
+    const double full = fastest(2, [&] { scanAndImport(*program, folder); }, [&] {
+        start(others);
+        if (!given.isEmpty()) { // the same start on a copy of the given catalogue
+            program.reset();
+            QFile::remove(catalogue->fileName());
+            QFile::copy(given, catalogue->fileName());
+            program = std::make_unique<Program>(catalogue->fileName());
+        }
+    });
+    std::printf("then %d records\n", program->pix.RecordCount());
+    printFigure("import into the other records", full, "<= 1.2x", "into empty", import);
+    return 0;
+}

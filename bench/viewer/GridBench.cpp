@@ -1,0 +1,135 @@
+// The Search grid over 100,000 records (or as many as asked for): a title
+// click (sort by the current column, then find the record that was current)
+// by Name and by DateTime, the moves that must stay cheaper than a title
+// click (a page down, the last record, a count click), and painting a full
+// screen of rows through the cell delegate. The grid is shown throughout and
+// follows the dataset as it does in the program.
+//
+//   build/bench/viewer/viewer_grid_bench [records] [catalogue file]
+//
+// A catalogue file that does not exist yet is made with that many records and
+// kept, so that a large one is made once and reused.
+#include "catalogue/CatalogueCommands.h"
+#include "catalogue/CatalogueSetup.h"
+#include "catalogue/Database.h"
+#include "catalogue/Dataset.h"
+#include "catalogue/ListQueries.h"
+#include "core/Settings.h"
+#include "support/TempCatalogue.h"
+#include "viewer/CatalogueGrid.h"
+#include "viewer/PixGridDelegate.h"
+#include "viewer/PixTableModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace fotarium;
+
+namespace {
+
+template <typename Work, typename Prepare> double medianMs(int rounds, Work work, Prepare prepare)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const int records = argc > 1 ? std::atoi(argv[1]) : 100000;
+
+    QTemporaryDir dir;
+    const QString fileName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("Fotarium.db"));
+    if (!QFile::exists(fileName)) {
+        createEmptyCatalogue(fileName);
+        test::fillCatalogue(fileName, test::realisticRows(records));
+    }
+    Database database(fileName, Database::OpenMode::ReadOnly);
+    Dataset pix(database);
+    pix.SetIndexFieldNames(QStringLiteral("Name"));
+    openList(pix, ListQuery::AllRecords);
+    pix.moveTo(pix.RecordCount() / 3);
+
+    const Settings settings;
+    PixTableModel model(pix, {Field::Tag, Field::Path, Field::Name, Field::DateTime, Field::Size, Field::Ref});
+    PixGridDelegate delegate(pix, settings, {});
+    CatalogueGrid grid(&model);
+    grid.setItemDelegate(&delegate);
+    grid.resize(865, 574);
+    grid.show();
+    QCoreApplication::processEvents();
+    QImage screen(grid.size(), QImage::Format_RGB32);
+    const auto paint = [&] {
+        QCoreApplication::processEvents();
+        QPainter painter(&screen);
+        grid.render(&painter);
+    };
+    const int rows = grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1;
+
+    std::printf("%d records; each figure the median of 5 runs, the grid repainted after it\n", pix.RecordCount());
+    double byDateTime = 0;
+    for (const char* field : {"DateTime", "Name"}) {
+        const double ms = medianMs(
+            5,
+            [&] {
+                const qint64 ref = pix.field(Field::Ref).AsInteger();
+                pix.SetIndexFieldNames(QString::fromLatin1(field));
+                pix.Locate(ref);
+                paint();
+            },
+            // Each round sorts afresh, from another order.
+            [&] { pix.SetIndexFieldNames(QStringLiteral("Ref")); });
+        if (byDateTime == 0)
+            byDateTime = ms;
+        std::printf("  title click by %-8s  %8.1f ms   by DateTime %.1f ms: %.2fx   (goal <= 2x)\n", field, ms,
+                    byDateTime, ms / byDateTime);
+    }
+    const auto cheaper = [&](const char* what, double ms) {
+        std::printf("  %-24s  %8.1f ms   title click by DateTime %.1f ms: %.2fx   (goal < 1x)\n", what, ms, byDateTime,
+                    ms / byDateTime);
+    };
+    cheaper("page down", medianMs(5, [&] {
+        pix.moveTo(std::min(pix.currentRow() + rows, pix.RecordCount() - 1));
+        paint();
+    }, [] {}));
+    cheaper("last record", medianMs(5, [&] {
+        pix.Last();
+        paint();
+    }, [&] { pix.First(); paint(); }));
+    cheaper("count click", medianMs(5, [&] {
+        countRecords(pix);
+        paint();
+    }, [&] { pix.First(); paint(); }));
+
+    const double paintMs = medianMs(50, [&] { paint(); }, [] {});
+    std::printf("Painting the Search grid, 865 x 574 with %d rows: %.2f ms median of 50 (goal 16 ms)\n", rows,
+                paintMs);
+    // Rows not painted before: each round pages down first.
+    int top = 0;
+    const double pagedMs = medianMs(50, [&] { paint(); }, [&] {
+        top += rows;
+        grid.scrollTo(model.index(top, 0), QAbstractItemView::PositionAtTop);
+    });
+    std::printf("The same, a new page of rows each time: %.2f ms median of 50 (goal 16 ms)\n", pagedMs);
+    return 0;
+}

@@ -1,0 +1,382 @@
+#include "deleting/DeleteCommands.h"
+
+#include "catalogue/Database.h"
+#include "catalogue/Dataset.h"
+#include "catalogue/RecordWalk.h"
+#include "catalogue/SqliteError.h"
+#include "catalogue/Statement.h"
+#include "catalogue/Transaction.h"
+#include "core/Error.h"
+#include "deleting/DeleteJournal.h"
+#include "deleting/DeleteSteps.h"
+#include "deleting/PictureFileDeleter.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace fotarium {
+
+namespace {
+
+void removeRow(Database& db, qint64 ref)
+{
+    // Checked under the write lock just before: exactly this row goes.
+    Statement& remove = db.cached(QStringLiteral("DELETE FROM MyPics WHERE Ref = ?1"));
+    remove.bind(1, ref);
+    if (remove.run() != 1)
+        throw Error(QStringLiteral("The record with Ref %1 changed in the catalogue %2 while it was deleted.")
+                        .arg(ref)
+                        .arg(db.fileName()));
+}
+
+struct Candidate {
+    qint64 ref;
+    QString file;
+};
+
+struct Planned {
+    Candidate record;
+    QByteArray file;     // its folder resolved
+    PendingDelete entry; // its journal line
+    QByteArray aside;    // where it waits once set aside: in its folder, or in the trash
+    bool setAside = false;
+    bool strangerAside = false; // another file, caught at the aside name, that could not go back
+};
+
+enum class MissingFile { RemoveRecord, KeepRecord };
+
+// Files of records that are not deleted with the candidates, and that are the
+// same directory entry as a candidate's: the same device and inode under the
+// same name (letter case aside). Only such a name can reach the same entry
+// through another path; a hard link under another name keeps its file when
+// the candidate's name goes.
+QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& planned)
+{
+    QSet<QString> names;
+    QSet<qint64> refs;
+    for (const Planned& p : planned) {
+        names.insert(QFile::decodeName(p.file.mid(p.file.lastIndexOf('/') + 1)).toCaseFolded());
+        refs.insert(p.record.ref);
+    }
+    QSet<qint64> shared;
+    Statement& query = db.cached(QStringLiteral("SELECT Ref, Path, Name FROM MyPics"));
+    StatementReset resetAfter(query);
+    while (query.step()) {
+        const QString name = query.textAt(2);
+        if (refs.contains(query.int64At(0)) || !names.contains(name.toCaseFolded()))
+            continue;
+        const QString file = query.textAt(1) + name;
+        if (file.contains(QChar(0)))
+            continue;
+        const std::optional<FileId> id = fileAt(QFile::encodeName(file));
+        if (!id)
+            continue;
+        for (const Planned& p : planned) {
+            if (FileId{p.entry.device, p.entry.inode} == *id)
+                shared.insert(p.record.ref);
+        }
+    }
+    return shared;
+}
+
+class DeleteRun {
+public:
+    DeleteRun(Dataset& pix, const PictureFileDeleter& deleter, Disposal disposal, const DeleteStepHook& afterStep)
+        : pix_(pix), db_(pix.database()), deleter_(deleter), disposal_(disposal), afterStep_(afterStep),
+          journal_(db_.fileName())
+    {
+    }
+
+    DeletionReport run(const std::vector<Candidate>& candidates, MissingFile missing, bool keepShared)
+    {
+        try {
+            Transaction transaction(db_, Transaction::Durability::Full);
+            plan(candidates, missing);
+            if (keepShared)
+                keepSharedFiles();
+            if (!planned_.empty()) {
+                journal_.add(entries());
+                step(DeleteStep::JournalWritten);
+            }
+            for (const qint64 ref : rowsOnly_) {
+                removeRow(db_, ref);
+                removed_.push_back(ref);
+            }
+            for (Planned& p : planned_)
+                setAside(p);
+            if (disposal_ == Disposal::Trash)
+                noteTrashPlaces();
+            step(DeleteStep::Renamed);
+            transaction.commit();
+        } catch (const Error& error) {
+            // Nothing of this command may stay done: the files come back,
+            // and their rows with the rollback.
+            QStringList message{(disposal_ == Disposal::Trash ? QStringLiteral("Nothing was moved to the trash: %1")
+                                                              : QStringLiteral("Nothing was deleted: %1"))
+                                    .arg(error.message())};
+            message << putBack() << undeletedFilesMessage(report_.undeleted, disposal_);
+            message.removeAll(QString());
+            rethrowAs(error, message.join(QStringLiteral("\r\n\r\n")));
+        }
+        step(DeleteStep::Committed);
+        finish();
+        return report_;
+    }
+
+private:
+    void step(DeleteStep done) const
+    {
+        if (afterStep_)
+            afterStep_(done);
+    }
+
+    void refuse(const Candidate& record, const QString& reason) { report_.undeleted.push_back({record.file, reason}); }
+
+    void plan(const std::vector<Candidate>& candidates, MissingFile missing)
+    {
+        for (const Candidate& record : candidates) {
+            const PictureFileDeleter::Target target = deleter_.examine(record.file);
+            if (target.outcome == PictureFileDeleter::Outcome::Refused) {
+                refuse(record, target.reason);
+                continue;
+            }
+            if (target.outcome == PictureFileDeleter::Outcome::Missing && missing == MissingFile::KeepRecord)
+                continue;
+            if (rowState(db_, record.ref, record.file) != RowState::There) {
+                refuse(record, QStringLiteral("Its record changed in the catalogue meanwhile"));
+                continue;
+            }
+            if (target.outcome == PictureFileDeleter::Outcome::Missing)
+                rowsOnly_.push_back(record.ref);
+            else
+                planned_.push_back({record, target.path(), journalLine(record, target), {}});
+        }
+    }
+
+    // Before anything moves, a file bound for the trash is noted under its own
+    // name: its place in the trash is known only once it is there.
+    PendingDelete journalLine(const Candidate& record, const PictureFileDeleter::Target& target) const
+    {
+        const QByteArray path = QFile::encodeName(record.file);
+        const bool toTrash = disposal_ == Disposal::Trash;
+        return {record.ref, path, toTrash ? path : asideName(target), target.device, target.inode, toTrash};
+    }
+
+    void keepSharedFiles()
+    {
+        if (planned_.empty())
+            return;
+        const QSet<qint64> shared = sharedWithOtherRecords(db_, planned_);
+        std::erase_if(planned_, [&](const Planned& p) {
+            if (!shared.contains(p.record.ref))
+                return false;
+            refuse(p.record, QStringLiteral("It is also the file of a record that stays"));
+            return true;
+        });
+    }
+
+    std::vector<PendingDelete> entries() const
+    {
+        std::vector<PendingDelete> all;
+        for (const Planned& p : planned_)
+            all.push_back(p.entry);
+        return all;
+    }
+
+    // Sets the file aside and removes its row. A file that cannot be set
+    // aside keeps its row; a file that went already with an earlier one (the
+    // same entry reached under another path) only loses its row.
+    void setAside(Planned& p)
+    {
+        const std::optional<FileId> now = fileAt(p.file);
+        const bool wentWithAnother = !now && std::any_of(planned_.begin(), planned_.end(), [&](const Planned& other) {
+            return other.setAside && FileId{other.entry.device, other.entry.inode} == FileId{p.entry.device, p.entry.inode};
+        });
+        if (!wentWithAnother) {
+            QString reason;
+            if (!moveAway(p, reason)) {
+                refuse(p.record, reason);
+                return;
+            }
+            if (fileAt(p.aside) != FileId{p.entry.device, p.entry.inode}) {
+                // Another file took this one's place after it was examined:
+                // it goes back untouched, or its journal line stays and the
+                // next start names it.
+                p.strangerAside = moveBack(p) != 0;
+                refuse(p.record, QStringLiteral("The file changed while it was being deleted"));
+                return;
+            }
+            p.setAside = true;
+        }
+        removeRow(db_, p.record.ref);
+        removed_.push_back(p.record.ref);
+    }
+
+    bool moveAway(Planned& p, QString& reason)
+    {
+        if (disposal_ == Disposal::Trash) {
+            const std::optional<QByteArray> inTrash = moveToTrash(p.file, reason);
+            p.aside = inTrash.value_or(QByteArray());
+            return inTrash.has_value();
+        }
+        p.aside = p.entry.temporary;
+        if (renameNoReplace(p.file, p.aside) == 0)
+            return true;
+        reason = systemReason(errno);
+        return false;
+    }
+
+    int moveBack(const Planned& p) const
+    {
+        return disposal_ == Disposal::Trash ? takeBackFromTrash(p.aside, p.file) : renameNoReplace(p.aside, p.file);
+    }
+
+    // The journal learns where in the trash each file went, before the commit
+    // makes that its place for good.
+    void noteTrashPlaces()
+    {
+        std::vector<PendingDelete> before;
+        std::vector<PendingDelete> after;
+        for (const Planned& p : planned_) {
+            if (!p.setAside)
+                continue;
+            before.push_back(p.entry);
+            after.push_back(p.entry);
+            after.back().temporary = p.aside;
+        }
+        if (before.empty())
+            return;
+        journal_.change(before, after);
+        for (Planned& p : planned_) {
+            if (p.setAside)
+                p.entry.temporary = p.aside;
+        }
+    }
+
+    // Returns the message for files that could not be put back; their
+    // journal lines stay, so that the next start puts them back.
+    QString putBack()
+    {
+        QStringList stuck;
+        std::vector<PendingDelete> settled;
+        for (Planned& p : planned_) {
+            if (p.setAside && moveBack(p) != 0) {
+                const QString reason = systemReason(errno);
+                stuck << QStringLiteral("%1 is at %2 until Fotarium next starts (%3)")
+                             .arg(p.record.file, shown(p.aside), reason);
+                continue;
+            }
+            if (!p.strangerAside)
+                settled.push_back(p.entry);
+        }
+        removed_.clear();
+        if (planned_.empty())
+            return {};
+        try {
+            journal_.remove(settled);
+        } catch (const Error& error) {
+            stuck << error.message();
+        }
+        return stuck.join(QStringLiteral("\r\n"));
+    }
+
+    void finish()
+    {
+        pix_.forgetRecords(removed_);
+        report_.recordsRemoved = int(removed_.size());
+        std::vector<PendingDelete> done;
+        for (const Planned& p : planned_) {
+            if (!p.setAside) {
+                if (!p.strangerAside)
+                    done.push_back(p.entry); // no file is aside
+                continue;
+            }
+            // A file that cannot be deleted now stays aside, in the journal,
+            // and the next start deletes it. The trash keeps what it holds.
+            if (disposal_ == Disposal::Trash || ::unlink(p.aside.constData()) == 0 || errno == ENOENT) {
+                done.push_back(p.entry);
+                ++report_.filesDeleted;
+            }
+        }
+        step(DeleteStep::Unlinked);
+        if (!planned_.empty())
+            journal_.remove(done);
+    }
+
+    Dataset& pix_;
+    Database& db_;
+    const PictureFileDeleter& deleter_;
+    Disposal disposal_;
+    const DeleteStepHook& afterStep_;
+    DeleteJournal journal_;
+    DeletionReport report_;
+    std::vector<Planned> planned_;
+    std::vector<qint64> rowsOnly_;
+    std::vector<qint64> removed_;
+};
+
+} // namespace
+
+DeletionReport deleteRecordAndFile(Dataset& pix, qint64 ref, const QString& file, const PictureFileDeleter& deleter,
+                                   Disposal disposal, const DeleteStepHook& afterStep)
+{
+    if (!pix.Locate(ref))
+        throw Error(QStringLiteral("%1 is no longer listed; nothing was deleted.").arg(file));
+    return DeleteRun(pix, deleter, disposal, afterStep).run({{ref, file}}, MissingFile::RemoveRecord, false);
+}
+
+DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter, Disposal disposal,
+                                 const DeleteStepHook& afterStep)
+{
+    FrozenControls frozen(pix);
+    pix.First(); // finishes a pending change before the transaction begins
+    std::vector<Candidate> candidates;
+    for (const ChosenRecord& chosen : chooseRecords(pix, [&](int row) { return isTagged(pix, row); })) {
+        pix.moveTo(chosen.row);
+        candidates.push_back({chosen.ref, recordFile(pix)});
+    }
+    if (candidates.empty())
+        return {};
+    return DeleteRun(pix, deleter, disposal, afterStep).run(candidates, MissingFile::KeepRecord, true);
+}
+
+QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted, Disposal disposal)
+{
+    if (undeleted.empty())
+        return {};
+    // A box taller than the screen helps no one: the first files name the
+    // trouble, the count tells the rest.
+    constexpr size_t shown = 20;
+    const QString notDone =
+        disposal == Disposal::Trash ? QStringLiteral("moved to the trash") : QStringLiteral("deleted");
+    QString message = undeleted.size() == 1
+        ? QStringLiteral("This file could not be %1; it stays in the catalogue:").arg(notDone)
+        : QStringLiteral("These files could not be %1; they stay in the catalogue:").arg(notDone);
+    for (size_t i = 0; i < std::min(shown, undeleted.size()); ++i)
+        // A NUL would end the text in the box: it is shown where it stands.
+        message += QStringLiteral("\r\n%1 (%2)").arg(QString(undeleted[i].file).replace(QChar(0), QStringLiteral("\\0")),
+                                                     undeleted[i].reason);
+    if (undeleted.size() > shown)
+        message += QStringLiteral("\r\n... and %1 more.").arg(undeleted.size() - shown);
+    return message;
+}
+
+QString deleteQuestion(Disposal disposal, const QString& file)
+{
+    // Both literals end with two spaces, as the first always has.
+    return (disposal == Disposal::Trash ? QStringLiteral("Move to Trash  ") : QStringLiteral("PERMENANTLY Delete  "))
+        + file + QStringLiteral(" ?");
+}
+
+QString deleteTaggedQuestion(Disposal disposal)
+{
+    return disposal == Disposal::Trash ? QStringLiteral("Move ALL Tagged Files to Trash ?")
+                                       : QStringLiteral("PERMENANTLY Delete ALL Tagged Files ?");
+}
+
+} // namespace fotarium

@@ -1,0 +1,131 @@
+#include "duplicates/ContentHash.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+namespace fotarium {
+
+namespace {
+
+constexpr std::size_t ReadChunk = 256 * 1024;
+
+Hash128 hashOf(const XXH128_hash_t& hash)
+{
+    return {hash.low64, hash.high64};
+}
+
+// Reads exactly count bytes at offset, retrying short reads; false when the
+// file ends sooner or a read fails.
+bool readAt(int fd, char* buffer, std::size_t count, qint64 offset)
+{
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, buffer, count, off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer += got;
+        count -= std::size_t(got);
+        offset += got;
+    }
+    return true;
+}
+
+// Fills as much of the buffer as the file still holds; -1 on a failed read.
+ssize_t readFull(int fd, char* buffer, std::size_t count)
+{
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::read(fd, buffer + filled, count - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        filled += std::size_t(got);
+    }
+    return ssize_t(filled);
+}
+
+} // namespace
+
+int FileReader::open(const QString& path) const
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return fd;
+}
+
+OpenFile::~OpenFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<Hash128> headTailHash(int fd, qint64 size)
+{
+    char buffer[2 * HeadTailBytes];
+    if (size <= 2 * HeadTailBytes) {
+        if (!readAt(fd, buffer, std::size_t(size), 0))
+            return std::nullopt;
+        return hashOf(XXH3_128bits(buffer, std::size_t(size)));
+    }
+    if (!readAt(fd, buffer, HeadTailBytes, 0) || !readAt(fd, buffer + HeadTailBytes, HeadTailBytes, size - HeadTailBytes))
+        return std::nullopt;
+    return hashOf(XXH3_128bits(buffer, sizeof buffer));
+}
+
+std::optional<Hash128> contentHash(int fd, qint64 size)
+{
+    XXH3_state_t* state = XXH3_createState();
+    if (!state)
+        return std::nullopt;
+    XXH3_128bits_reset(state);
+    std::vector<char> buffer(ReadChunk);
+    qint64 total = 0;
+    bool ok = ::lseek(fd, 0, SEEK_SET) == 0;
+    while (ok) {
+        const ssize_t got = readFull(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        total += got;
+        XXH3_128bits_update(state, buffer.data(), std::size_t(got));
+    }
+    const Hash128 result = hashOf(XXH3_128bits_digest(state));
+    XXH3_freeState(state);
+    if (!ok || total != size)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<bool> sameBytes(int fdA, int fdB)
+{
+    if (::lseek(fdA, 0, SEEK_SET) != 0 || ::lseek(fdB, 0, SEEK_SET) != 0)
+        return std::nullopt;
+    std::vector<char> a(ReadChunk);
+    std::vector<char> b(ReadChunk);
+    for (;;) {
+        const ssize_t gotA = readFull(fdA, a.data(), a.size());
+        const ssize_t gotB = readFull(fdB, b.data(), b.size());
+        if (gotA < 0 || gotB < 0)
+            return std::nullopt;
+        if (gotA != gotB || std::memcmp(a.data(), b.data(), std::size_t(gotA)) != 0)
+            return false;
+        if (gotA == 0)
+            return true;
+    }
+}
+
+} // namespace fotarium

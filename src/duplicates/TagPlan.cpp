@@ -1,0 +1,59 @@
+#include "duplicates/TagPlan.h"
+
+#include "catalogue/Dataset.h"
+#include "catalogue/RecordWalk.h"
+#include "core/ReleaseMemory.h"
+
+#include <algorithm>
+
+namespace fotarium {
+
+namespace {
+
+// Makes the record current; false when it is gone, tagged, or its file is no
+// longer the file that was read.
+bool locateUnchanged(Dataset& pix, const TagPlan& plan, const PlannedRecord& record)
+{
+    if (!pix.Locate(record.ref) || isTagged(pix, pix.currentRow()))
+        return false;
+    return record.seen.isSameAs(identifyFile(recordFile(pix)), plan.devices);
+}
+
+} // namespace
+
+std::span<const PlannedRecord> TagPlan::toTag(std::size_t group) const
+{
+    const std::size_t end = group + 1 < groupStart.size() ? std::size_t(groupStart[group + 1]) : records.size();
+    return std::span(records).subspan(std::size_t(groupStart[group]) + 1, end - std::size_t(groupStart[group]) - 1);
+}
+
+void TagPlan::clearGroups()
+{
+    releaseMemory(records);
+    releaseMemory(groupStart);
+}
+
+AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan)
+{
+    AppliedTags applied;
+    if (plan.cancelled)
+        return applied;
+    FrozenControls frozen(pix);
+    for (std::size_t group = 0; group < plan.groupCount(); ++group) {
+        if (!locateUnchanged(pix, plan, plan.kept(group))) {
+            ++applied.skippedGroups;
+            continue;
+        }
+        for (const PlannedRecord& record : plan.toTag(group)) {
+            if (!locateUnchanged(pix, plan, record)) {
+                ++applied.skippedRecords;
+                continue;
+            }
+            storeTag(pix, TagMark);
+            ++applied.tagged;
+        }
+    }
+    return applied;
+}
+
+} // namespace fotarium

@@ -1,0 +1,56 @@
+// The outcome of a search for duplicates, worked out off the window's thread
+// without touching the catalogue, and its application to the catalogue on the
+// window's thread. Every rule errs on the side of tagging too little: a tag
+// leads to deleting the file for good.
+#pragma once
+
+#include "duplicates/FileIdentity.h"
+#include "duplicates/RecordInputs.h"
+
+#include <QString>
+
+#include <span>
+#include <vector>
+
+namespace fotarium {
+
+class Dataset;
+
+struct PlannedRecord {
+    qint64 ref = 0;
+    PackedIdentity seen; // the file as it was read, its device in the plan's devices
+};
+
+// The groups lie side by side in one list, since a plan may hold hundreds of
+// thousands of them: each its kept record, then those to tag.
+struct TagPlan {
+    std::vector<PlannedRecord> records;
+    std::vector<int> groupStart;      // where each group's kept record lies in records
+    std::vector<quint64> devices;
+    int groupsFound = 0;              // including those already tagged whole
+    int sharedFileRecords = 0;        // records naming a file that another record names too
+    int unreadableFiles = 0;
+    bool cancelled = false;
+    QString cacheProblem;             // why the cache was not used, once; empty when it was
+
+    // Only groups with something to tag.
+    std::size_t groupCount() const { return groupStart.size(); }
+    const PlannedRecord& kept(std::size_t group) const { return records[std::size_t(groupStart[group])]; }
+    std::span<const PlannedRecord> toTag(std::size_t group) const;
+    int plannedTags() const { return int(records.size() - groupStart.size()); }
+    void clearGroups();
+};
+
+struct AppliedTags {
+    int tagged = 0;
+    int skippedRecords = 0; // gone, tagged already, or whose file changed meanwhile
+    int skippedGroups = 0;  // whose kept record is gone, tagged, or whose file changed
+};
+
+// Tags the planned records through the dataset, each stored on its own, by
+// Ref. A group is skipped whole when its kept record is gone, tagged or its
+// file changed since it was read; a record is skipped when it is gone,
+// already tagged, or its file changed. A cancelled plan applies nothing.
+AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan);
+
+} // namespace fotarium

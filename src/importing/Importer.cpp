@@ -1,0 +1,189 @@
+#include "importing/Importer.h"
+
+#include "catalogue/Dataset.h"
+#include "core/Error.h"
+#include "importing/FileStamp.h"
+#include "importing/ScanFolder.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+namespace fotarium {
+
+namespace {
+
+// The full paths (Path followed by Name) of every record the dataset holds
+// and of those added since, to check each found file in constant time. The
+// two parts are hashed and compared as they stand, so that no joined copy is
+// made of each of a hundred thousand records.
+class KnownFiles {
+public:
+    explicit KnownFiles(const Dataset& pix)
+    {
+        const int count = pix.RecordCount();
+        entries_.reserve(std::size_t(count));
+        slots_.assign(slotCountFor(std::size_t(count)), Empty);
+        for (int row = 0; row < count; ++row)
+            add(pix.textAt(row, Field::Path), pix.textAt(row, Field::Name));
+    }
+
+    bool contains(QStringView file) const
+    {
+        const std::size_t hash = hashOf(file, {});
+        for (std::size_t slot = hash & mask(); slots_[slot] != Empty; slot = (slot + 1) & mask()) {
+            const Entry& entry = entries_[slots_[slot]];
+            if (entry.hash == hash && entry.path.size() + entry.name.size() == file.size()
+                && file.startsWith(entry.path) && file.mid(entry.path.size()) == entry.name)
+                return true;
+        }
+        return false;
+    }
+
+    void add(const QString& path, const QString& name)
+    {
+        if (2 * (entries_.size() + 1) > slots_.size())
+            grow();
+        entries_.push_back({hashOf(path, name), path, name});
+        place(entries_.size() - 1);
+    }
+
+private:
+    struct Entry {
+        std::size_t hash;
+        QString path;
+        QString name;
+    };
+    static constexpr quint32 Empty = 0xffffffff;
+
+    // FNV-1a over the UTF-16 units of both parts in turn: the same value for
+    // any split of the same full path.
+    static std::size_t hashOf(QStringView first, QStringView second)
+    {
+        std::size_t hash = 14695981039346656037ull;
+        for (QStringView part : {first, second}) {
+            for (QChar c : part)
+                hash = (hash ^ c.unicode()) * 1099511628211ull;
+        }
+        return hash;
+    }
+
+    static std::size_t slotCountFor(std::size_t entries)
+    {
+        std::size_t count = 64;
+        while (count < 2 * entries + 2)
+            count *= 2;
+        return count;
+    }
+
+    std::size_t mask() const { return slots_.size() - 1; }
+
+    void place(std::size_t index)
+    {
+        std::size_t slot = entries_[index].hash & mask();
+        while (slots_[slot] != Empty)
+            slot = (slot + 1) & mask();
+        slots_[slot] = quint32(index);
+    }
+
+    void grow()
+    {
+        slots_.assign(slots_.size() * 2, Empty);
+        for (std::size_t index = 0; index < entries_.size(); ++index)
+            place(index);
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<quint32> slots_; // open addressing, at most half full
+};
+
+// Drops the record being added unless it was stored, whatever ends the step.
+class PendingRecord {
+public:
+    explicit PendingRecord(Dataset& pix) : pix_(pix) { pix_.Append(); }
+    ~PendingRecord()
+    {
+        if (pix_.State() == DatasetState::Insert)
+            pix_.Cancel();
+    }
+    PendingRecord(const PendingRecord&) = delete;
+    PendingRecord& operator=(const PendingRecord&) = delete;
+
+private:
+    Dataset& pix_;
+};
+
+// The file's stamp read under the name its record holds. A name that is not
+// valid UTF-8 reaches us with replacement characters in it: no file has that
+// name, and the record could not hold the real one.
+FileStamp stampOf(const QString& found, const QString& stored)
+{
+    try {
+        return readFileStamp(stored);
+    } catch (const Error&) {
+        if (found.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(found))
+            throw Error(QStringLiteral("The name of %1 is not valid UTF-8, so the catalogue cannot hold it.").arg(found));
+        throw;
+    }
+}
+
+// Adds one file and notes it, as the record holds it, among the known ones.
+void addRecord(Dataset& pix, const QString& file, const QString& path, qint64 runId, KnownFiles& known)
+{
+    if (!file.startsWith(path))
+        throw Error(QStringLiteral("%1 does not lie in %2.").arg(file, path));
+    PendingRecord pending(pix);
+    pix.field(Field::ID).SetAsInteger(runId);
+    pix.field(Field::Path).SetAsString(path);
+    pix.field(Field::Name).SetAsString(file.mid(path.size()));
+    // The stamp is read under the name the record holds, so a name the
+    // record cannot keep exactly is caught here instead of being stored.
+    const QString storedPath = pix.field(Field::Path).AsString();
+    const QString storedName = pix.field(Field::Name).AsString();
+    const FileStamp stamp = stampOf(file, storedPath + storedName);
+    pix.field(Field::DateTime).SetAsDateTime(stamp.modified);
+    pix.field(Field::Size).SetAsFloat(stamp.kilobytes);
+    pix.Post();
+    known.add(storedPath, storedName);
+}
+
+} // namespace
+
+QString importStopLine(const ImportResult& result)
+{
+    return QStringLiteral("The import stopped at %1: %2").arg(result.failedFile, result.error);
+}
+
+ImportResult importFiles(Dataset& pix, const QStringList& found, const QString& folder, qint64 runId,
+                         const ImportProgressHook& progress)
+{
+    ImportResult result;
+    if (found.isEmpty())
+        return result;
+    const QString path = folderPrefix(folder);
+    FrozenControls frozen(pix);
+    KnownFiles known(pix);
+    for (qsizetype done = 0; done < found.size();) {
+        const QString& file = found.at(done);
+        if (known.contains(file)) {
+            ++result.skipped;
+        } else {
+            try {
+                addRecord(pix, file, path, runId, known);
+                ++result.added;
+            } catch (const Error& error) {
+                result.failedFile = file;
+                result.error = error.message();
+                break;
+            }
+        }
+        ++done;
+        if (progress && progress(done, found.size()) == ImportProgress::Cancel && done < found.size()) {
+            result.cancelled = true;
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace fotarium
