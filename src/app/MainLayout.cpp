@@ -7,6 +7,7 @@
 #include "core/GuardedConnect.h"
 #include "core/Version.h"
 #include "deleting/DeleteCommands.h"
+#include "deleting/PictureFileDeleter.h"
 #include "toolkit/CaptionedMenuBar.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
@@ -171,8 +172,14 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
     system_ = setup_.system ? setup_.system : ownSystem_.get();
 
     // Deletes that a stop cut short are finished or undone before the window opens.
-    if (const QString unsettled = settlePendingDeletes(session_.database()); !unsettled.isEmpty())
-        dialogs().error(unsettled);
+    // The settings file is not read yet, but it is protected already.
+    const PictureFileDeleter ownFilesNow = PictureFileDeleter::forProgram(session_.database().fileName(),
+                                                                          setup_.iniFileName, setup_.programFolder);
+    if (const SettlingReport unsettled = settlePendingDeletes(session_.database(), ownFilesNow);
+        !unsettled.shown.isEmpty()) {
+        appendToLog(unsettled.logged);
+        dialogs().error(unsettled.shown);
+    }
 
     buildLayout();
     buildMenus();

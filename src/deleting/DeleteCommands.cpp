@@ -111,6 +111,8 @@ public:
                 setAside(p);
             if (disposal_ == Disposal::Trash)
                 noteTrashPlaces();
+            // The renames reach the disk before the commit that counts on them.
+            flushFoldersOf(movedPaths());
             step(DeleteStep::Renamed);
             transaction.commit();
         } catch (const Error& error) {
@@ -178,6 +180,19 @@ private:
             refuse(p.record, QStringLiteral("It is also the file of a record that stays"));
             return true;
         });
+    }
+
+    // The places files left and went to: the folders a power cut could undo.
+    std::vector<QByteArray> movedPaths() const
+    {
+        std::vector<QByteArray> paths;
+        for (const Planned& p : planned_) {
+            if (p.setAside) {
+                paths.push_back(p.file);
+                paths.push_back(p.aside);
+            }
+        }
+        return paths;
     }
 
     std::vector<PendingDelete> entries() const
@@ -304,8 +319,16 @@ private:
             }
         }
         step(DeleteStep::Unlinked);
-        if (!planned_.empty())
-            journal_.remove(done);
+        if (planned_.empty())
+            return;
+        // Lines go only once their files are gone for good; otherwise they
+        // stay, and the next start finds nothing left to do for them.
+        try {
+            flushFoldersOf(movedPaths());
+        } catch (const Error&) {
+            return;
+        }
+        journal_.remove(done);
     }
 
     Dataset& pix_;

@@ -59,13 +59,23 @@ DeletionReport deleteRecordAndFile(Dataset& pix, qint64 ref, const QString& file
 DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter,
                                  Disposal disposal = Disposal::Delete, const DeleteStepHook& afterStep = {});
 
+// What the start-up settling has to tell, both empty when there is nothing:
+// the message for the box, which names about twenty files, and the same for
+// the log, naming every one.
+struct SettlingReport {
+    QString shown;
+    QString logged;
+};
+
 // At start, before anything is listed: finishes or undoes every delete that
-// a stop cut short. A file whose record is still there is put back (from the
+// a stop cut short, holding the catalogue's write lock and the journal's
+// lock all along. A file whose record is still there is put back (from the
 // trash too); a file whose record is gone is deleted, or left in the trash.
 // Where the file or the record changed meanwhile both are left as they are,
-// and the returned message names them; it is empty when there is nothing to
-// tell.
-QString settlePendingDeletes(Database& db);
+// and named. Only lines naming a place Fotarium sets files aside in, and no
+// file the deleter refuses, are acted on; the others, and lines it cannot
+// read, are named and kept aside with the journal.
+SettlingReport settlePendingDeletes(Database& db, const PictureFileDeleter& deleter);
 
 // The one message shown after a command that could not delete some files (or
 // move them to the trash); empty when there are none.

@@ -5,30 +5,40 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fotarium {
 
 namespace {
 
+// The longest line written: two paths of PATH_MAX bytes, each byte escaped
+// as three, and the numbers. Anything longer is no line of ours.
+constexpr qint64 maxLineLength = 64 * 1024;
+
 // A file descriptor closed with its scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
     ~Descriptor()
     {
         if (fd_ >= 0)
             ::close(fd_);
     }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
 
 private:
     int fd_;
@@ -39,11 +49,55 @@ private:
     throw Error(QStringLiteral("Cannot %1 the pending-deletes journal %2: %3").arg(doing, file, systemReason(error)));
 }
 
-void writeAll(int fd, const QByteArray& bytes, const QString& file)
+// Opens a file of the journal's without following a link or blocking on a
+// fifo, and only as a regular file of a sane size. Returns no descriptor for
+// a missing file unless flags create it; throws for anything else.
+Descriptor openJournalFile(const QString& file, int flags, const QString& doing)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    Descriptor fd(::open(QFile::encodeName(file).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!fd) {
+        if (errno == ENOENT && !(flags & O_CREAT))
+            return fd;
+        if (errno == ELOOP)
+            throw Error(QStringLiteral("Cannot %1 the pending-deletes journal %2: it is a symbolic link").arg(doing, file));
+        if (errno != EISDIR)
+            fail(doing, file, errno);
+    }
+    struct stat info;
+    if (fd && ::fstat(fd.get(), &info) != 0)
+        fail(doing, file, errno);
+    if (!fd || !S_ISREG(info.st_mode))
+        throw Error(QStringLiteral("Cannot %1 the pending-deletes journal %2: it is not a regular file").arg(doing, file));
+    if (info.st_size > DeleteJournal::sizeLimit)
+        throw Error(QStringLiteral("Cannot %1 the pending-deletes journal %2: it is larger than %3 MiB, which no "
+                                   "journal of Fotarium's grows to; it is left as it is")
+                        .arg(doing, file)
+                        .arg(DeleteJournal::sizeLimit / (1024 * 1024)));
+    return fd;
+}
+
+// The journal's lock, held for the life of the object. The lock file stays:
+// removing it would let two programs lock two different files.
+class JournalLock {
+public:
+    explicit JournalLock(const DeleteJournal& journal)
+        : fd_(openJournalFile(journal.lockFileName(), O_RDWR | O_CREAT, QStringLiteral("lock")))
+    {
+        while (::flock(fd_.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                fail(QStringLiteral("lock"), journal.lockFileName(), errno);
+        }
+    }
+
+private:
+    Descriptor fd_; // closing it lets go of the lock
+};
+
+void writeAll(int fd, const char* bytes, qint64 size, const QString& file)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(fd, bytes + done, size_t(size - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -51,6 +105,8 @@ void writeAll(int fd, const QByteArray& bytes, const QString& file)
         done += written;
     }
 }
+
+void writeAll(int fd, const QByteArray& bytes, const QString& file) { writeAll(fd, bytes.constData(), bytes.size(), file); }
 
 void syncFile(int fd, const QString& file)
 {
@@ -63,7 +119,7 @@ void syncFolderOf(const QString& file)
 {
     const QString folder = QFileInfo(file).absolutePath();
     const Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+    if (!fd || ::fsync(fd.get()) != 0)
         fail(QStringLiteral("flush the folder of"), file, errno);
 }
 
@@ -83,6 +139,134 @@ quint64 unsignedNumber(const QByteArray& text, bool& ok)
     const quint64 value = text.toULongLong(&converted);
     ok = ok && converted;
     return value;
+}
+
+// One line of the journal as it lies in the file, read or not.
+struct Line {
+    qint64 offset = 0;
+    qint64 length = 0;       // without its line end
+    bool terminated = false; // ends with a line end: not cut short
+    std::optional<PendingDelete> entry;
+    QByteArray start;        // its first bytes, to name it
+};
+
+// The journal open and its lines found, read a buffer at a time so that no
+// more than one line is held at once.
+struct Contents {
+    Descriptor fd;
+    std::vector<Line> lines;
+};
+
+Contents readContents(const QString& file)
+{
+    Contents contents{openJournalFile(file, O_RDONLY, QStringLiteral("read")), {}};
+    if (!contents.fd)
+        return contents;
+    QByteArray text; // the line being read, up to maxLineLength bytes
+    Line line;
+    const auto endLine = [&](bool terminated) {
+        line.terminated = terminated;
+        line.start = text.left(200);
+        if (terminated && line.length <= maxLineLength) {
+            try {
+                line.entry = DeleteJournal::parse(text);
+            } catch (const Error&) {
+            }
+        }
+        contents.lines.push_back(std::move(line));
+        line = Line{};
+        text.clear();
+    };
+    char buffer[65536];
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t got = ::read(contents.fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(QStringLiteral("read"), file, errno);
+        if (got == 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i, ++offset) {
+            if (buffer[i] == '\n') {
+                endLine(true);
+                line.offset = offset + 1;
+                continue;
+            }
+            if (line.length++ < maxLineLength + 1)
+                text.append(buffer[i]);
+        }
+        // A journal that grows while it is read is no journal of ours.
+        if (offset > DeleteJournal::sizeLimit)
+            throw Error(QStringLiteral("Cannot read the pending-deletes journal %1: it is larger than %2 MiB")
+                            .arg(file)
+                            .arg(DeleteJournal::sizeLimit / (1024 * 1024)));
+    }
+    if (line.length > 0)
+        endLine(false);
+    return contents;
+}
+
+// Copies a line as it lies in the journal, with a line end.
+void copyLine(const Contents& from, const Line& line, int to, const QString& toFile, const QString& fromFile)
+{
+    char buffer[65536];
+    qint64 done = 0;
+    while (done < line.length) {
+        const ssize_t got = ::pread(from.fd.get(), buffer, size_t(std::min<qint64>(sizeof buffer, line.length - done)),
+                                    off_t(line.offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            fail(QStringLiteral("read"), fromFile, got < 0 ? errno : EIO);
+        writeAll(to, buffer, got, toFile);
+        done += got;
+    }
+    writeAll(to, "\n", 1, toFile);
+}
+
+// The lines of contents picked by keep, then the bytes of extra, replace the
+// journal through a temporary of its own name and a rename; when nothing is
+// left the journal goes.
+template <typename Keep>
+void rewrite(const QString& journal, const Contents& contents, Keep keep, const QByteArray& extra)
+{
+    std::vector<const Line*> kept;
+    for (const Line& line : contents.lines) {
+        if (keep(line))
+            kept.push_back(&line);
+    }
+    if (kept.empty() && extra.isEmpty()) {
+        if (::unlink(QFile::encodeName(journal).constData()) != 0 && errno != ENOENT)
+            fail(QStringLiteral("remove"), journal, errno);
+        syncFolderOf(journal);
+        return;
+    }
+    QByteArray fresh = QFile::encodeName(journal) + ".new-XXXXXX";
+    const Descriptor fd(::mkostemp(fresh.data(), O_CLOEXEC));
+    const QString freshName = QFile::decodeName(fresh);
+    if (!fd)
+        fail(QStringLiteral("write"), freshName, errno);
+    try {
+        for (const Line* line : kept)
+            copyLine(contents, *line, fd.get(), freshName, journal);
+        writeAll(fd.get(), extra, freshName);
+        syncFile(fd.get(), freshName);
+        if (::rename(fresh.constData(), QFile::encodeName(journal).constData()) != 0)
+            fail(QStringLiteral("replace"), journal, errno);
+    } catch (...) {
+        ::unlink(fresh.constData());
+        throw;
+    }
+    syncFolderOf(journal);
+}
+
+QByteArray lines(const std::vector<PendingDelete>& entries)
+{
+    QByteArray bytes;
+    for (const PendingDelete& entry : entries)
+        bytes += DeleteJournal::line(entry);
+    return bytes;
 }
 
 } // namespace
@@ -110,7 +294,9 @@ PendingDelete DeleteJournal::parse(const QByteArray& line)
         entry.device = dev_t(unsignedNumber(parts[3], ok));
         entry.inode = ino_t(unsignedNumber(parts[4], ok));
         entry.toTrash = parts.size() == 6;
-        ok = ok && entry.path.startsWith('/') && entry.temporary.startsWith('/');
+        // A NUL would cut a path short at the system call.
+        ok = ok && entry.path.startsWith('/') && entry.temporary.startsWith('/') && !entry.path.contains('\0')
+            && !entry.temporary.contains('\0');
     }
     if (!ok)
         throw Error(QStringLiteral("The pending-deletes journal holds a line it cannot read: %1")
@@ -118,43 +304,45 @@ PendingDelete DeleteJournal::parse(const QByteArray& line)
     return entry;
 }
 
+namespace {
+
+// A missing journal is not locked: the lock file cannot be made beside a
+// catalogue on a read-only disk, where no delete could have begun either.
+bool journalExists(const QString& file)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(file).constData(), &info) == 0 || errno != ENOENT;
+}
+
+} // namespace
+
 std::vector<PendingDelete> DeleteJournal::read() const
 {
-    const Descriptor fd(::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT)
-            return {};
-        fail(QStringLiteral("read"), fileName_, errno);
-    }
-    QByteArray content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            fail(QStringLiteral("read"), fileName_, errno);
-        if (got == 0)
-            break;
-        content.append(buffer, got);
-    }
+    if (!journalExists(fileName_))
+        return {};
+    const JournalLock lock(*this);
     std::vector<PendingDelete> entries;
-    qsizetype start = 0;
-    for (qsizetype end = content.indexOf('\n'); end >= 0; end = content.indexOf('\n', start)) {
-        entries.push_back(parse(content.mid(start, end - start)));
-        start = end + 1;
+    for (const Line& line : readContents(fileName_).lines) {
+        if (line.entry)
+            entries.push_back(*line.entry);
     }
     return entries;
 }
 
 void DeleteJournal::add(const std::vector<PendingDelete>& entries) const
 {
+    const JournalLock lock(*this);
+    const Descriptor fd = openJournalFile(fileName_, O_RDWR | O_CREAT | O_APPEND, QStringLiteral("open"));
+    // A line cut short by a stop ends here, so that the new lines start
+    // lines of their own.
     QByteArray bytes;
-    for (const PendingDelete& entry : entries)
-        bytes += line(entry);
-    const Descriptor fd(::open(QFile::encodeName(fileName_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    if (fd.get() < 0)
-        fail(QStringLiteral("open"), fileName_, errno);
+    const off_t size = ::lseek(fd.get(), 0, SEEK_END);
+    char last = '\n';
+    if (size > 0 && ::pread(fd.get(), &last, 1, size - 1) != 1)
+        fail(QStringLiteral("read"), fileName_, errno);
+    if (last != '\n')
+        bytes += '\n';
+    bytes += lines(entries);
     writeAll(fd.get(), bytes, fileName_);
     syncFile(fd.get(), fileName_);
     syncFolderOf(fileName_);
@@ -164,38 +352,50 @@ void DeleteJournal::remove(const std::vector<PendingDelete>& entries) const { ch
 
 void DeleteJournal::change(const std::vector<PendingDelete>& before, const std::vector<PendingDelete>& after) const
 {
-    std::vector<PendingDelete> left = read();
-    std::erase_if(left, [&](const PendingDelete& entry) {
-        return std::find(before.begin(), before.end(), entry) != before.end();
-    });
-    left.insert(left.end(), after.begin(), after.end());
-    replace(left);
+    const JournalLock lock(*this);
+    const Contents contents = readContents(fileName_);
+    QSet<QByteArray> going;
+    for (const PendingDelete& entry : before)
+        going.insert(line(entry));
+    rewrite(fileName_, contents, [&](const Line& l) { return !l.entry || !going.contains(line(*l.entry)); },
+            lines(after));
 }
 
-void DeleteJournal::replace(const std::vector<PendingDelete>& entries) const
+QStringList DeleteJournal::settle(const std::function<Fate(const PendingDelete&)>& decide) const
 {
-    const QByteArray journal = QFile::encodeName(fileName_);
-    if (entries.empty()) {
-        if (::unlink(journal.constData()) != 0 && errno != ENOENT)
-            fail(QStringLiteral("remove"), fileName_, errno);
-        syncFolderOf(fileName_);
-        return;
+    if (!journalExists(fileName_))
+        return {};
+    const JournalLock lock(*this);
+    const Contents contents = readContents(fileName_);
+    std::vector<Fate> fates;
+    QStringList unreadable;
+    for (const Line& line : contents.lines) {
+        fates.push_back(line.entry ? decide(*line.entry) : Fate::SetAside);
+        if (!line.entry)
+            unreadable << QString::fromUtf8(line.start.toPercentEncoding(" /"))
+                    + (line.length > line.start.size() ? QStringLiteral("...") : QString());
     }
-    const QString fresh = fileName_ + QStringLiteral(".new");
-    const QByteArray freshName = QFile::encodeName(fresh);
-    {
-        const Descriptor fd(::open(freshName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (fd.get() < 0)
-            fail(QStringLiteral("write"), fresh, errno);
-        QByteArray bytes;
-        for (const PendingDelete& entry : entries)
-            bytes += line(entry);
-        writeAll(fd.get(), bytes, fresh);
-        syncFile(fd.get(), fresh);
+    const auto fateOf = [&](const Line& line) { return fates[size_t(&line - contents.lines.data())]; };
+    bool anyAside = false;
+    for (const Line& line : contents.lines)
+        anyAside = anyAside || fateOf(line) == Fate::SetAside;
+    if (anyAside) {
+        // Kept aside before the journal lets go of them, so that nothing is lost.
+        const QString aside = unreadableFileName();
+        const Descriptor fd = openJournalFile(aside, O_WRONLY | O_CREAT | O_APPEND, QStringLiteral("keep lines of"));
+        for (const Line& line : contents.lines) {
+            if (fateOf(line) == Fate::SetAside)
+                copyLine(contents, line, fd.get(), aside, fileName_);
+        }
+        syncFile(fd.get(), aside);
+        syncFolderOf(aside);
     }
-    if (::rename(freshName.constData(), journal.constData()) != 0)
-        fail(QStringLiteral("replace"), fileName_, errno);
-    syncFolderOf(fileName_);
+    bool changed = false;
+    for (const Line& line : contents.lines)
+        changed = changed || fateOf(line) != Fate::Keep;
+    if (changed)
+        rewrite(fileName_, contents, [&](const Line& line) { return fateOf(line) == Fate::Keep; }, {});
+    return unreadable;
 }
 
 } // namespace fotarium

@@ -4,11 +4,21 @@
 // finish the delete or undo it. One line per file; paths are written with
 // percent escapes, so that any bytes a file name may hold survive a line. A
 // file bound for the desktop's trash carries a sixth word, "trash".
+//
+// Two windows or programs may change the journal at once: every read and
+// change holds an exclusive lock on "<journal>.lock" (the journal itself is
+// replaced by renames and removed when empty, so it cannot carry the lock),
+// and every rewrite goes through a temporary of a name of its own. The
+// journal is another program's to spoil: it is opened without following a
+// link and without blocking, only as a regular file of at most 64 MiB, and
+// read a line at a time.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <sys/types.h>
 #include <vector>
 
@@ -33,30 +43,49 @@ public:
 
     static QString fileName(const QString& catalogue);
     const QString& fileName() const { return fileName_; }
+    // Where the lines settling could not read or would not act on are kept.
+    QString unreadableFileName() const { return fileName_ + QStringLiteral(".unreadable"); }
+    QString lockFileName() const { return fileName_ + QStringLiteral(".lock"); }
 
-    // The lines written so far. A last line cut short by a stop while it was
-    // written is passed over: no file of it was touched. Throws Error when the
-    // journal exists but cannot be read or holds a line it does not know.
+    static constexpr qint64 sizeLimit = 64 * 1024 * 1024;
+
+    // The lines it can read. A line it cannot read (a last line cut short by
+    // a stop while it was written, a line another program wrote) is passed
+    // over: the start-up settling names it and keeps it aside. Throws Error
+    // naming the journal when it exists but cannot be read at all.
     std::vector<PendingDelete> read() const;
 
     // Adds the entries and flushes the journal and its folder to the disk.
     // Throws Error, having touched no file, when that fails.
     void add(const std::vector<PendingDelete>& entries) const;
 
-    // Drops the entries; the journal goes when none is left. The remaining
-    // lines replace the old ones through a rename, so a stop never leaves a
-    // half-written journal. Throws Error when that fails.
+    // Drops the entries; the journal goes when no line is left. The remaining
+    // lines, those it cannot read included, replace the old ones through a
+    // rename, so a stop never leaves a half-written journal. Throws Error
+    // when that fails.
     void remove(const std::vector<PendingDelete>& entries) const;
 
     // Replaces the lines of before by those of after, in one rename.
     void change(const std::vector<PendingDelete>& before, const std::vector<PendingDelete>& after) const;
 
+    // What becomes of a line at settling.
+    enum class Fate {
+        Drop,     // settled, or told and never to be settled
+        Keep,     // to be settled at a later start
+        SetAside, // never to be acted on: kept in the unreadable file
+    };
+    // Decides the fate of every line it can read, in order, holding the lock
+    // all along, then rewrites the journal once. The lines it cannot read go
+    // to the unreadable file (appended, flushed before the journal changes);
+    // their texts (cut to 200 bytes, percent-escaped) are returned. Throws
+    // Error naming the journal when it cannot be read or rewritten; then the
+    // journal is as it was.
+    QStringList settle(const std::function<Fate(const PendingDelete&)>& decide) const;
+
     static QByteArray line(const PendingDelete& entry);
     static PendingDelete parse(const QByteArray& line); // throws Error
 
 private:
-    void replace(const std::vector<PendingDelete>& entries) const;
-
     QString fileName_;
 };
 

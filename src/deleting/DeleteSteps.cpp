@@ -2,12 +2,20 @@
 
 #include "catalogue/Database.h"
 #include "catalogue/Statement.h"
+#include "core/Error.h"
 #include "deleting/DeleteJournal.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio> // renameat2
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,19 +30,266 @@ namespace fotarium {
 
 QString shown(const QByteArray& path) { return QFile::decodeName(path); }
 
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
+namespace {
+
+int systemRenameNoReplace(const char* from, const char* to)
 {
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 #else
-    return int(::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE));
+    return int(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
 #endif
+}
+
+// A link to a symbolic link is a link to the link itself, as a rename moves it.
+int systemLink(const char* from, const char* to) { return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0); }
+
+// How a file system says that it cannot do a call at all, rather than that
+// this call failed.
+bool refusedByFileSystem(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The last resort, for file systems without hard links: nothing may be at
+// the new name, and what arrives there must be the file that left.
+int renameOntoNothing(const char* from, const char* to)
+{
+    struct stat leaving;
+    struct stat there;
+    if (::lstat(from, &leaving) != 0)
+        return -1;
+    if (::lstat(to, &there) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT || ::rename(from, to) != 0)
+        return -1;
+    if (::lstat(to, &there) != 0 || !sameEntry(there, leaving)) {
+        errno = EEXIST; // another file came between the look and the rename
+        return -1;
+    }
+    return 0;
+}
+
+// Names of the folder and of the entry in it.
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
+const QByteArray asideSuffix = ".fotarium-deleting";
+const QByteArray shortAsidePrefix = ".fotarium-deleting-";
+
+bool isShortAsideName(const QByteArray& name)
+{
+    if (name.size() != shortAsidePrefix.size() + 16 || !name.startsWith(shortAsidePrefix))
+        return false;
+    return std::all_of(name.begin() + shortAsidePrefix.size(), name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+} // namespace
+
+RenameCalls& renameCalls()
+{
+    static RenameCalls calls{systemRenameNoReplace, systemLink};
+    return calls;
+}
+
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    const RenameCalls& calls = renameCalls();
+    if (calls.renameNoReplace(from.constData(), to.constData()) == 0)
+        return 0;
+    if (!refusedByFileSystem(errno))
+        return -1;
+    if (calls.link(from.constData(), to.constData()) == 0) {
+        if (::unlink(from.constData()) == 0)
+            return 0;
+        const int error = errno;
+        ::unlink(to.constData());
+        errno = error;
+        return -1;
+    }
+    if (!refusedByFileSystem(errno) && errno != EPERM && errno != EMLINK)
+        return -1;
+    return renameOntoNothing(from.constData(), to.constData());
 }
 
 QByteArray asideName(const PictureFileDeleter::Target& target)
 {
-    const QByteArray name = '.' + target.name + ".fotarium-deleting";
+    QByteArray name = '.' + target.name + asideSuffix;
+    if (name.size() > NAME_MAX) {
+        // Random, so that no file can be named to take the place in advance.
+        name = shortAsidePrefix
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
+    }
     return target.folder.endsWith('/') ? target.folder + name : target.folder + '/' + name;
+}
+
+void flushFoldersOf(const std::vector<QByteArray>& paths)
+{
+    QSet<QByteArray> flushed;
+    for (const QByteArray& path : paths) {
+        const QByteArray folder = folderOf(path);
+        if (flushed.contains(folder))
+            continue;
+        flushed.insert(folder);
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A file system that cannot flush a folder (some FUSE ones) keeps
+        // what it keeps; there is nothing more to ask of it.
+        if (fd >= 0 && (::fsync(fd) == 0 || refusedByFileSystem(errno))) {
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw Error(QStringLiteral("Cannot flush the folder %1 to the disk: %2").arg(shown(folder), systemReason(error)));
+    }
+}
+
+namespace {
+
+QByteArray userTrash()
+{
+    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + QStringLiteral("/Trash"));
+}
+
+bool sameFolder(const QByteArray& a, const QByteArray& b)
+{
+    struct stat infoA;
+    struct stat infoB;
+    return ::stat(a.constData(), &infoA) == 0 && ::stat(b.constData(), &infoB) == 0 && S_ISDIR(infoA.st_mode)
+        && sameEntry(infoA, infoB);
+}
+
+// The top folder of a disk (a mount point), where its trash lies.
+bool isTopOfDisk(const QByteArray& folder)
+{
+    if (folder.isEmpty())
+        return true; // "/"
+    struct stat info;
+    struct stat parent;
+    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || ::stat((folder + "/..").constData(), &parent) != 0)
+        return false;
+    if (info.st_dev != parent.st_dev)
+        return true;
+    // A bind mount shows its disk's device at another folder's.
+    char resolved[PATH_MAX];
+    return ::realpath(folder.constData(), resolved)
+        && QStorageInfo(QFile::decodeName(folder)).rootPath() == QFile::decodeName(resolved);
+}
+
+// A folder that is no link, with the sticky bit: what ".Trash" must be.
+bool isStickyFolder(const QByteArray& folder)
+{
+    struct stat info;
+    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
+}
+
+bool isRealFolder(const QByteArray& folder)
+{
+    struct stat info;
+    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+std::optional<QByteArray> trashFolderOf(const QByteArray& place)
+{
+    const QByteArray name = nameOf(place);
+    const QByteArray files = folderOf(place);
+    if (name.isEmpty() || name == "." || name == ".." || !files.endsWith("/files"))
+        return std::nullopt;
+    const QByteArray trash = files.chopped(6);
+    if (trash.isEmpty())
+        return std::nullopt;
+    if (sameFolder(trash, userTrash()))
+        return trash;
+    const QByteArray uid = QByteArray::number(::getuid());
+    const QByteArray last = nameOf(trash);
+    const QByteArray top = trash.left(trash.lastIndexOf('/'));
+    if (last == ".Trash-" + uid && isRealFolder(trash) && isTopOfDisk(top))
+        return trash;
+    if (last == uid && top.endsWith("/.Trash") && isRealFolder(trash) && isStickyFolder(top)
+        && isTopOfDisk(top.chopped(7)))
+        return trash;
+    return std::nullopt;
+}
+
+namespace {
+
+LineCheck notNow(const QString& reason) { return {LineTrust::NotNow, reason}; }
+LineCheck never(const QString& reason) { return {LineTrust::Never, reason}; }
+
+// Why a set-aside line's temporary is no place of ours, or nothing.
+std::optional<LineCheck> checkAside(const PendingDelete& entry)
+{
+    const QByteArray aside = nameOf(entry.temporary);
+    if (aside != '.' + nameOf(entry.path) + asideSuffix && !isShortAsideName(aside))
+        return never(QStringLiteral("not a name Fotarium sets a file aside under"));
+    // The temporary lies in the folder resolved through links, the path
+    // names it as the record does: the same folder however reached.
+    struct stat asideFolder;
+    struct stat folder;
+    if (::stat(folderOf(entry.temporary).constData(), &asideFolder) != 0
+        || ::stat(folderOf(entry.path).constData(), &folder) != 0)
+        return notNow(QStringLiteral("its folder cannot be reached (%1)").arg(systemReason(errno)));
+    if (!sameEntry(asideFolder, folder))
+        return never(QStringLiteral("not in the folder of the file"));
+    return std::nullopt;
+}
+
+std::optional<LineCheck> checkTrashed(const PendingDelete& entry)
+{
+    if (entry.temporary == entry.path)
+        return std::nullopt; // its place in the trash not noted yet: nothing is done with it
+    const std::optional<QByteArray> trash = trashFolderOf(entry.temporary);
+    if (!trash) {
+        if (!isRealFolder(folderOf(entry.temporary)))
+            return notNow(QStringLiteral("its trash folder cannot be reached"));
+        return never(QStringLiteral("not a place in a trash"));
+    }
+    struct stat info;
+    const bool inTrash = ::lstat(entry.temporary.constData(), &info) == 0;
+    const QByteArray description = *trash + "/info/" + nameOf(entry.temporary) + ".trashinfo";
+    if (inTrash && (::lstat(description.constData(), &info) != 0 || !S_ISREG(info.st_mode)))
+        return never(QStringLiteral("no %1 describes it in the trash").arg(shown(description)));
+    return std::nullopt;
+}
+
+} // namespace
+
+LineCheck checkJournalLine(const PendingDelete& entry, const PictureFileDeleter& deleter)
+{
+    if (const std::optional<LineCheck> check = entry.toTrash ? checkTrashed(entry) : checkAside(entry))
+        return *check;
+    for (const QByteArray& path : {entry.path, entry.temporary}) {
+        const QString name = QFile::decodeName(path);
+        if (QFile::encodeName(name) != path)
+            return never(QStringLiteral("%1 cannot be checked").arg(shown(path)));
+        const PictureFileDeleter::Target target = deleter.examine(name);
+        if (target.outcome == PictureFileDeleter::Outcome::Refused)
+            return never(QStringLiteral("%1: %2").arg(name, target.reason));
+    }
+    return {};
+}
+
+QString listedLines(const QStringList& lines, qsizetype shown)
+{
+    QStringList listed = lines.mid(0, shown);
+    if (lines.size() > shown)
+        listed << QStringLiteral("... and %1 more.").arg(lines.size() - shown);
+    return listed.join(QStringLiteral("\r\n"));
 }
 
 namespace {

@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 #include <sys/types.h>
 
 namespace fotarium {
@@ -21,14 +23,52 @@ struct PendingDelete;
 QString shown(const QByteArray& path);
 
 // A rename that never replaces what is already at the new name; returns 0 or
-// -1 with errno set, as rename() does.
+// -1 with errno set, as rename() does. Where the file system refuses such a
+// rename (FUSE, network and older file systems), the file gets its new name
+// as a hard link and loses the old one; where hard links are refused too, it
+// is renamed once nothing is at the new name, and checked there afterwards.
 int renameNoReplace(const QByteArray& from, const QByteArray& to);
 
+// The system calls behind renameNoReplace, so that tests can refuse them as
+// such file systems do. Each returns 0 or -1 with errno set.
+struct RenameCalls {
+    int (*renameNoReplace)(const char* from, const char* to);
+    int (*link)(const char* from, const char* to);
+};
+RenameCalls& renameCalls();
+
 // Where a file waits, hidden in its own folder, until its delete is
-// committed: ".<name>.fotarium-deleting".
+// committed: ".<name>.fotarium-deleting", or, for a name too long for that,
+// ".fotarium-deleting-" and 16 random hexadecimal digits.
 QByteArray asideName(const PictureFileDeleter::Target& target);
 // The other way round: the file's own place beside where it waits.
 QByteArray besideAside(const PendingDelete& entry);
+
+// Flushes to the disk the folder of each path, once per folder, so that the
+// renames and removals in them survive a power cut. Throws Error naming the
+// folder when one cannot be flushed.
+void flushFoldersOf(const std::vector<QByteArray>& paths);
+
+// The trash folder that holds place when place is "<trash>/files/<name>" in
+// a trash of the freedesktop.org specification (the user's own trash, or
+// "<topdir>/.Trash/<uid>" or "<topdir>/.Trash-<uid>" at the top of a disk);
+// nothing otherwise. Its ".trashinfo" is not looked at.
+std::optional<QByteArray> trashFolderOf(const QByteArray& place);
+
+// Whether settling may act on a journal line that anyone could have written:
+// its temporary must be a set-aside name of ours in the folder of its path,
+// or a place in a trash whose ".trashinfo" is there, and neither name may be
+// a file the deleter refuses. A line that cannot be checked now (its folder
+// is not there: a disk not mounted) may be checked at a later start.
+enum class LineTrust { Ours, NotNow, Never };
+struct LineCheck {
+    LineTrust trust = LineTrust::Ours;
+    QString reason; // why not, for the message
+};
+LineCheck checkJournalLine(const PendingDelete& entry, const PictureFileDeleter& deleter);
+
+// Lines of a message naming files: about twenty shown, then "... and N more.".
+QString listedLines(const QStringList& lines, qsizetype shown = 20);
 
 // Moves the file to the desktop's trash under its own name; returns its place
 // there, or nothing with the reason set. Never deletes anything.

@@ -2,11 +2,14 @@
 #include "deleting/DeleteCommands.h"
 
 #include "catalogue/Database.h"
+#include "catalogue/Transaction.h"
 #include "core/Error.h"
 #include "deleting/DeleteJournal.h"
 #include "deleting/DeleteSteps.h"
+#include "deleting/PictureFileDeleter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -71,34 +74,84 @@ Settled settle(Database& db, const PendingDelete& entry, QString& reason)
     return Settled::Conflict;
 }
 
+QString named(const PendingDelete& entry, const QString& reason)
+{
+    return (entry.toTrash ? QStringLiteral("%1 (moved to the trash as %2): %3")
+                          : QStringLiteral("%1 (set aside as %2): %3"))
+        .arg(shown(entry.path), shown(entry.temporary), reason);
+}
+
+// What settling found, by kind, each kind under its own heading.
+struct Findings {
+    QStringList unsettled;  // deletes of ours that changed since, or are stuck
+    QStringList notOurs;    // lines naming places Fotarium does not set files aside in
+    QStringList unreadable; // lines that could not be read
+    QStringList errors;     // the journal or the catalogue refused
+};
+
+SettlingReport reportOf(const Findings& found, const DeleteJournal& journal)
+{
+    const QString end = QStringLiteral("\r\n");
+    const std::pair<QString, const QStringList*> parts[] = {
+        {QStringLiteral("Fotarium stopped while it was deleting files. These could not be settled and are left "
+                        "as they are; please look at both names (noted in %1):")
+             .arg(journal.fileName()),
+         &found.unsettled},
+        {QStringLiteral("The pending-deletes journal %1 names files that Fotarium did not set aside; they are "
+                        "left alone:")
+             .arg(journal.fileName()),
+         &found.notOurs},
+        {QStringLiteral("The pending-deletes journal %1 holds lines it cannot read; they are kept in %2:")
+             .arg(journal.fileName(), journal.unreadableFileName()),
+         &found.unreadable},
+    };
+    QStringList shownParts = found.errors;
+    QStringList loggedParts = found.errors;
+    for (const auto& [heading, lines] : parts) {
+        if (lines->isEmpty())
+            continue;
+        shownParts << heading + end + listedLines(*lines);
+        loggedParts << heading + end + lines->join(end);
+    }
+    return {shownParts.join(end + end), loggedParts.join(end + end)};
+}
+
 } // namespace
 
-QString settlePendingDeletes(Database& db)
+SettlingReport settlePendingDeletes(Database& db, const PictureFileDeleter& deleter)
 {
     const DeleteJournal journal(db.fileName());
-    QStringList told;
-    try {
-        std::vector<PendingDelete> done;
-        for (const PendingDelete& entry : journal.read()) {
-            QString reason;
-            const Settled settled = settle(db, entry, reason);
-            if (settled != Settled::Stuck)
-                done.push_back(entry);
-            if (settled != Settled::Done)
-                told << (entry.toTrash ? QStringLiteral("%1 (moved to the trash as %2): %3")
-                                       : QStringLiteral("%1 (set aside as %2): %3"))
-                            .arg(QFile::decodeName(entry.path), shown(entry.temporary), reason);
-        }
-        if (!done.empty())
-            journal.remove(done);
-    } catch (const Error& error) {
-        told << error.message();
-    }
-    if (told.isEmpty())
+    // Most starts find no journal: they need not wait for the write lock.
+    if (!QFileInfo::exists(journal.fileName()) && !QFileInfo(journal.fileName()).isSymLink())
         return {};
-    return QStringLiteral("Fotarium stopped while it was deleting files. These could not be settled and are left "
-                          "as they are; please look at both names:\r\n")
-        + told.join(QStringLiteral("\r\n"));
+    Findings found;
+    const auto decide = [&](const PendingDelete& entry) {
+        const LineCheck check = checkJournalLine(entry, deleter);
+        if (check.trust != LineTrust::Ours) {
+            found.notOurs << named(entry, check.reason);
+            return check.trust == LineTrust::NotNow ? DeleteJournal::Fate::Keep : DeleteJournal::Fate::SetAside;
+        }
+        QString reason;
+        Settled settled = Settled::Stuck;
+        try {
+            settled = settle(db, entry, reason);
+        } catch (const Error& error) {
+            reason = error.message();
+        }
+        if (settled != Settled::Done)
+            found.unsettled << named(entry, reason);
+        return settled == Settled::Stuck ? DeleteJournal::Fate::Keep : DeleteJournal::Fate::Drop;
+    };
+    try {
+        // No command of another window may set files aside or commit while
+        // their lines are settled here.
+        Transaction transaction(db);
+        found.unreadable = journal.settle(decide);
+        transaction.commit();
+    } catch (const Error& error) {
+        found.errors << QStringLiteral("The deletes noted in %1 were not settled: %2").arg(journal.fileName(), error.message());
+    }
+    return reportOf(found, journal);
 }
 
 } // namespace fotarium

@@ -42,7 +42,8 @@ PictureFileDeleter deleterOf(const CommandFixture& f)
 // Names in a folder that a command set aside and never settled.
 QStringList leftAside(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.fotarium-deleting")}, QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(folder).entryList({QStringLiteral("*.fotarium-deleting"), QStringLiteral(".fotarium-deleting-*")},
+                                  QDir::Files | QDir::Hidden | QDir::System);
 }
 
 bool journalExists(const CommandFixture& f)
@@ -355,7 +356,7 @@ TEST(DeleteCommands, AStopAfterAnyStepIsSettledAtTheNextStart)
             }),
                          Stop);
             Database restarted(d.f.catalogue.fileName());
-            EXPECT_EQ(settlePendingDeletes(restarted), QString());
+            EXPECT_EQ(settlePendingDeletes(restarted, deleterOf(d.f)).shown, QString());
             if (stop.deleted)
                 d.expectTogether(command.tagsAfter, command.trashedAfter);
             else
@@ -402,12 +403,12 @@ TEST(DeleteCommands, ASettlingThatFindsAChangeLeavesBothAndNamesThem)
                          Stop);
             c.change(d, aside);
             Database restarted(d.f.catalogue.fileName());
-            const QString message = settlePendingDeletes(restarted);
+            const QString message = settlePendingDeletes(restarted, deleterOf(d.f)).shown;
             EXPECT_TRUE(message.contains(d.pics + QStringLiteral("1.jpg"))) << message.toStdString();
             EXPECT_TRUE(message.contains(aside)) << message.toStdString();
             EXPECT_TRUE(QFileInfo::exists(aside));
             EXPECT_EQ(tags(d.f), (QStringList{"1:y", "2:y", "3:-"}));
-            EXPECT_EQ(settlePendingDeletes(restarted), QString()); // told once
+            EXPECT_EQ(settlePendingDeletes(restarted, deleterOf(d.f)).shown, QString()); // told once
         }
     }
 
@@ -420,7 +421,7 @@ TEST(DeleteCommands, ASettlingThatFindsAChangeLeavesBothAndNamesThem)
     DeleteJournal(d.f.catalogue.fileName()).add({{1, file, file, info.st_dev, info.st_ino, true}});
     ASSERT_TRUE(QFile::moveToTrash(QFile::decodeName(file)));
     Database restarted(d.f.catalogue.fileName());
-    const QString message = settlePendingDeletes(restarted);
+    const QString message = settlePendingDeletes(restarted, deleterOf(d.f)).shown;
     EXPECT_TRUE(message.contains(QStringLiteral("may be in the trash"))) << message.toStdString();
     EXPECT_TRUE(message.contains(d.pics + QStringLiteral("1.jpg"))) << message.toStdString();
     EXPECT_FALSE(journalExists(d.f));
