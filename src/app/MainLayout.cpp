@@ -2,6 +2,7 @@
 #include "app/Main.h"
 
 #include "catalogue/CatalogueSession.h"
+#include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "core/DataPaths.h"
 #include "core/GuardedConnect.h"

@@ -108,9 +108,10 @@ PictureFileDeleter::PictureFileDeleter(const QStringList& protectedFiles, const 
 
 QStringList PictureFileDeleter::catalogueFiles(const QString& catalogue)
 {
-    const QString journal = DeleteJournal::fileName(catalogue);
+    const DeleteJournal journal(catalogue);
     return {catalogue, catalogue + QStringLiteral("-wal"), catalogue + QStringLiteral("-shm"),
-            catalogue + QStringLiteral("-journal"), journal, journal + QStringLiteral(".new")};
+            catalogue + QStringLiteral("-journal"), journal.fileName(), journal.lockFileName(),
+            journal.unreadableFileName()};
 }
 
 PictureFileDeleter PictureFileDeleter::forProgram(const QString& catalogue, const QString& settings,

@@ -2,6 +2,7 @@
 #include "deleting/DeleteCommands.h"
 #include "deleting/DeleteJournal.h"
 #include "deleting/PictureFileDeleter.h"
+#include "deleting/RefusedRenames.h"
 #include "support/CommandTesting.h"
 #include "support/ImmutableFile.h"
 #include "support/TempDir.h"
@@ -482,6 +483,103 @@ TEST(DeleteTaggedFiles, KeepsAFileThatARecordThatStaysListsToo)
     EXPECT_EQ(report.filesDeleted, 2);
     EXPECT_EQ(report.recordsRemoved, 3);
     EXPECT_EQ(tags(f), (QStringList{"1:-", "2:y", "5:-"}));
+}
+
+// On a file system that refuses RENAME_NOREPLACE (sshfs and other FUSE
+// file systems), and hard links too, every command works, and a stop is
+// settled as anywhere.
+TEST(DeleteCommands, WorkWhereTheFileSystemRefusesRenameNoReplace)
+{
+    struct Stop {};
+    const struct {
+        const char* name;
+        int renameError;
+        int linkError;
+    } systems[] = {{"no RENAME_NOREPLACE", EINVAL, 0}, {"no RENAME_NOREPLACE, no hard links", EINVAL, EPERM}};
+    for (const auto& system : systems) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(system.name) + ", " + command.name);
+            const test::RefusedRenames refused(system.renameError, system.linkError);
+            DeleteFixture d;
+            EXPECT_THROW(command.run(d, [](DeleteStep step) {
+                if (step == DeleteStep::Renamed)
+                    throw Stop{};
+            }),
+                         Stop);
+            Database restarted(d.f.catalogue.fileName());
+            EXPECT_EQ(settlePendingDeletes(restarted, deleterOf(d.f)).shown, QString());
+            d.expectTogether({"1:y", "2:y", "3:-"});
+
+            const DeletionReport report = command.run(d, {});
+            EXPECT_TRUE(report.undeleted.empty()) << undeletedLines(report).join(' ').toStdString();
+            d.expectTogether(command.tagsAfter, command.trashedAfter);
+            EXPECT_FALSE(journalExists(d.f));
+        }
+    }
+}
+
+// A name that the file system takes, but too long for ".<name>.fotarium-
+// deleting", is set aside under a short hidden name and deleted all the same.
+TEST(DeleteCommands, SetAsideAFileWhoseNameIsTooLongForItsSetAsideName)
+{
+    struct Stop {};
+    test::TempDir pictures;
+    const QString pics = pictures.path();
+    const QString name = QString(246, QLatin1Char('n')) + QStringLiteral(".jpg"); // 250 bytes
+    pictures.write(name, "long");
+    CommandFixture f({row(1, name, {}, y, pics)});
+
+    const auto stopAfterRename = [&](DeleteStep step) {
+        if (step != DeleteStep::Renamed)
+            return;
+        const std::vector<PendingDelete> noted = DeleteJournal(f.catalogue.fileName()).read();
+        EXPECT_EQ(noted.size(), 1u);
+        EXPECT_EQ(leftAside(pics).size(), 1);
+        EXPECT_TRUE(leftAside(pics).value(0).startsWith(QStringLiteral(".fotarium-deleting-")));
+        if (!noted.empty()) {
+            EXPECT_EQ(QFile::decodeName(noted.front().temporary), pics + leftAside(pics).value(0));
+        }
+        throw Stop{};
+    };
+    EXPECT_THROW(deleteTaggedFiles(f.pix, deleterOf(f), Disposal::Delete, stopAfterRename), Stop);
+    Database restarted(f.catalogue.fileName());
+    EXPECT_EQ(settlePendingDeletes(restarted, deleterOf(f)).shown, QString());
+    EXPECT_TRUE(QFileInfo::exists(pics + name));
+    EXPECT_TRUE(leftAside(pics).isEmpty());
+
+    f.pix.Refresh();
+    const DeletionReport report = deleteTaggedFiles(f.pix, deleterOf(f));
+    EXPECT_TRUE(report.undeleted.empty()) << undeletedLines(report).join(' ').toStdString();
+    EXPECT_EQ(report.filesDeleted, 1);
+    EXPECT_FALSE(QFileInfo::exists(pics + name));
+    EXPECT_TRUE(leftAside(pics).isEmpty());
+    EXPECT_TRUE(tags(f).isEmpty());
+}
+
+// A second program starting on the catalogue while a command runs settles
+// nothing of that command's before its commit, and after it only what the
+// command itself would do: every file stays with its record or goes with it.
+TEST(DeleteCommands, ASettlingByAnotherProgramDuringACommandKeepsFilesWithTheirRecords)
+{
+    for (const DeleteStep during : {DeleteStep::JournalWritten, DeleteStep::Renamed, DeleteStep::Committed}) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(command.name) + ", another start after step " + std::to_string(int(during)));
+            DeleteFixture d;
+            QString told;
+            const DeletionReport report = command.run(d, [&](DeleteStep step) {
+                if (step != during)
+                    return;
+                Database other(d.f.catalogue.fileName());
+                told = settlePendingDeletes(other, deleterOf(d.f)).shown;
+            });
+            EXPECT_TRUE(report.undeleted.empty()) << undeletedLines(report).join(' ').toStdString();
+            d.expectTogether(command.tagsAfter, command.trashedAfter);
+            EXPECT_FALSE(journalExists(d.f));
+            if (during != DeleteStep::Committed) {
+                EXPECT_TRUE(told.contains(DeleteJournal::fileName(d.f.catalogue.fileName()))) << told.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
