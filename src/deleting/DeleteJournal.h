@@ -1,9 +1,13 @@
 // The pending-deletes journal beside the catalogue ("Fotarium.db-deleting"):
 // before a command touches a file it notes here which file it is about to set
 // aside and under which name, so that a start after a crash or a power cut can
-// finish the delete or undo it. One line per file; paths are written with
-// percent escapes, so that any bytes a file name may hold survive a line. A
-// file bound for the desktop's trash carries a sixth word, "trash".
+// finish the delete or undo it. One line per file:
+//
+//   <Ref> <path> <temporary> <device> <inode>[ trash]
+//
+// in decimal, the paths with percent escapes (all but letters, digits, "-",
+// ".", "_", "~" and "/"), so that any bytes a file name may hold survive a
+// line. A file bound for the desktop's trash carries the sixth word.
 //
 // Two windows or programs may change the journal at once: every read and
 // change holds an exclusive lock on "<journal>.lock" (the journal itself is
