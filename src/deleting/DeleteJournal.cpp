@@ -8,7 +8,9 @@
 #include <QSet>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -187,14 +189,19 @@ Contents readContents(const QString& file)
             fail(QStringLiteral("read"), file, errno);
         if (got == 0)
             break;
-        for (ssize_t i = 0; i < got; ++i, ++offset) {
-            if (buffer[i] == '\n') {
+        for (const char* at = buffer; at < buffer + got;) {
+            const char* end = static_cast<const char*>(std::memchr(at, '\n', size_t(buffer + got - at)));
+            const qint64 size = (end ? end : buffer + got) - at;
+            // Only the start of a line too long to be ours is kept.
+            text.append(at, qsizetype(std::clamp<qint64>(maxLineLength + 1 - text.size(), 0, size)));
+            line.length += size;
+            offset += size;
+            at += size;
+            if (end) {
                 endLine(true);
-                line.offset = offset + 1;
-                continue;
+                line.offset = ++offset;
+                ++at;
             }
-            if (line.length++ < maxLineLength + 1)
-                text.append(buffer[i]);
         }
         // A journal that grows while it is read is no journal of ours.
         if (offset > DeleteJournal::sizeLimit)
@@ -207,22 +214,35 @@ Contents readContents(const QString& file)
     return contents;
 }
 
-// Copies a line as it lies in the journal, with a line end.
-void copyLine(const Contents& from, const Line& line, int to, const QString& toFile, const QString& fromFile)
+// Copies lines as they lie in the journal, each with its line end; lines
+// that follow each other are copied together.
+void copyLines(const Contents& from, const std::vector<const Line*>& lines, int to, const QString& toFile,
+               const QString& fromFile)
 {
     char buffer[65536];
-    qint64 done = 0;
-    while (done < line.length) {
-        const ssize_t got = ::pread(from.fd.get(), buffer, size_t(std::min<qint64>(sizeof buffer, line.length - done)),
-                                    off_t(line.offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            fail(QStringLiteral("read"), fromFile, got < 0 ? errno : EIO);
-        writeAll(to, buffer, got, toFile);
-        done += got;
+    for (size_t first = 0; first < lines.size();) {
+        size_t last = first;
+        while (last + 1 < lines.size() && lines[last]->terminated
+               && lines[last + 1]->offset == lines[last]->offset + lines[last]->length + 1)
+            ++last;
+        const qint64 start = lines[first]->offset;
+        const qint64 length = lines[last]->offset + lines[last]->length + (lines[last]->terminated ? 1 : 0) - start;
+        for (qint64 done = 0; done < length;) {
+            const ssize_t got = ::pread(from.fd.get(), buffer, size_t(std::min<qint64>(sizeof buffer, length - done)),
+                                        off_t(start + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                fail(QStringLiteral("read"), fromFile, got < 0 ? errno : EIO);
+            writeAll(to, buffer, got, toFile);
+            done += got;
+        }
+        // A last line cut short gets its end, so that lines added later start
+        // lines of their own.
+        if (!lines[last]->terminated)
+            writeAll(to, "\n", 1, toFile);
+        first = last + 1;
     }
-    writeAll(to, "\n", 1, toFile);
 }
 
 // The lines of contents picked by keep, then the bytes of extra, replace the
@@ -248,8 +268,7 @@ void rewrite(const QString& journal, const Contents& contents, Keep keep, const 
     if (!fd)
         fail(QStringLiteral("write"), freshName, errno);
     try {
-        for (const Line* line : kept)
-            copyLine(contents, *line, fd.get(), freshName, journal);
+        copyLines(contents, kept, fd.get(), freshName, journal);
         writeAll(fd.get(), extra, freshName);
         syncFile(fd.get(), freshName);
         if (::rename(fresh.constData(), QFile::encodeName(journal).constData()) != 0)
@@ -370,6 +389,11 @@ QStringList DeleteJournal::settle(const std::function<Fate(const PendingDelete&)
     std::vector<Fate> fates;
     QStringList unreadable;
     for (const Line& line : contents.lines) {
+        // An empty line holds nothing to keep or tell.
+        if (!line.entry && line.length == 0) {
+            fates.push_back(Fate::Drop);
+            continue;
+        }
         fates.push_back(line.entry ? decide(*line.entry) : Fate::SetAside);
         if (!line.entry)
             unreadable << QString::fromUtf8(line.start.toPercentEncoding(" /"))
@@ -383,10 +407,12 @@ QStringList DeleteJournal::settle(const std::function<Fate(const PendingDelete&)
         // Kept aside before the journal lets go of them, so that nothing is lost.
         const QString aside = unreadableFileName();
         const Descriptor fd = openJournalFile(aside, O_WRONLY | O_CREAT | O_APPEND, QStringLiteral("keep lines of"));
+        std::vector<const Line*> setAside;
         for (const Line& line : contents.lines) {
             if (fateOf(line) == Fate::SetAside)
-                copyLine(contents, line, fd.get(), aside, fileName_);
+                setAside.push_back(&line);
         }
+        copyLines(contents, setAside, fd.get(), aside, fileName_);
         syncFile(fd.get(), aside);
         syncFolderOf(aside);
     }

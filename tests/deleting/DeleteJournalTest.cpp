@@ -74,7 +74,7 @@ TEST(DeleteJournal, PassesOverLinesItCannotReadAndSettlingKeepsThemAside)
         "7 /p/a.jpg", "x /p/a /p/b 1 2", "7 p/a.jpg /p/b 1 2", "7 /p/a /p/b 1 2 bin", "7 /p/a%00b /p/b 1 2",
         QByteArray(100 * 1024, 'x'), // longer than any line of ours
     };
-    QByteArray content = DeleteJournal::line(first);
+    QByteArray content = DeleteJournal::line(first) + '\n'; // an empty line holds nothing to tell
     for (const QByteArray& line : strange)
         content += line + '\n';
     content += DeleteJournal::line(second) + "9 /p/cut"; // a last line cut short
