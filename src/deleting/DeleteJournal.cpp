@@ -52,9 +52,11 @@ private:
 }
 
 // Opens a file of the journal's without following a link or blocking on a
-// fifo, and only as a regular file of a sane size. Returns no descriptor for
-// a missing file unless flags create it; throws for anything else.
-Descriptor openJournalFile(const QString& file, int flags, const QString& doing)
+// fifo, and only as a regular file, of a sane size when it is to be read.
+// Returns no descriptor for a missing file unless flags create it; throws for
+// anything else.
+enum class Size { Bounded, Any };
+Descriptor openJournalFile(const QString& file, int flags, const QString& doing, Size size = Size::Bounded)
 {
     Descriptor fd(::open(QFile::encodeName(file).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     if (!fd) {
@@ -70,7 +72,7 @@ Descriptor openJournalFile(const QString& file, int flags, const QString& doing)
         fail(doing, file, errno);
     if (!fd || !S_ISREG(info.st_mode))
         throw Error(QStringLiteral("Cannot %1 the pending-deletes journal %2: it is not a regular file").arg(doing, file));
-    if (info.st_size > DeleteJournal::sizeLimit)
+    if (size == Size::Bounded && info.st_size > DeleteJournal::sizeLimit)
         throw Error(QStringLiteral("Cannot %1 the pending-deletes journal %2: it is larger than %3 MiB, which no "
                                    "journal of Fotarium's grows to; it is left as it is")
                         .arg(doing, file)
@@ -83,7 +85,7 @@ Descriptor openJournalFile(const QString& file, int flags, const QString& doing)
 class JournalLock {
 public:
     explicit JournalLock(const DeleteJournal& journal)
-        : fd_(openJournalFile(journal.lockFileName(), O_RDWR | O_CREAT, QStringLiteral("lock")))
+        : fd_(openJournalFile(journal.lockFileName(), O_RDWR | O_CREAT, QStringLiteral("lock"), Size::Any))
     {
         while (::flock(fd_.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
@@ -406,7 +408,8 @@ QStringList DeleteJournal::settle(const std::function<Fate(const PendingDelete&)
     if (anyAside) {
         // Kept aside before the journal lets go of them, so that nothing is lost.
         const QString aside = unreadableFileName();
-        const Descriptor fd = openJournalFile(aside, O_WRONLY | O_CREAT | O_APPEND, QStringLiteral("keep lines of"));
+        const Descriptor fd = openJournalFile(aside, O_WRONLY | O_CREAT | O_APPEND, QStringLiteral("keep lines of"),
+                                              Size::Any);
         std::vector<const Line*> setAside;
         for (const Line& line : contents.lines) {
             if (fateOf(line) == Fate::SetAside)

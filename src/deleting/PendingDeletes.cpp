@@ -97,9 +97,10 @@ SettlingReport reportOf(const Findings& found, const DeleteJournal& journal)
                         "as they are; please look at both names (noted in %1):")
              .arg(journal.fileName()),
          &found.unsettled},
-        {QStringLiteral("The pending-deletes journal %1 names files that Fotarium did not set aside; they are "
-                        "left alone:")
-             .arg(journal.fileName()),
+        {QStringLiteral("The pending-deletes journal %1 names files that Fotarium did not set aside where it "
+                        "says; they are left alone, and the lines kept in %2 (or in the journal, where they can "
+                        "be checked at a later start):")
+             .arg(journal.fileName(), journal.unreadableFileName()),
          &found.notOurs},
         {QStringLiteral("The pending-deletes journal %1 holds lines it cannot read; they are kept in %2:")
              .arg(journal.fileName(), journal.unreadableFileName()),
