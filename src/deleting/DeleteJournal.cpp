@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -282,6 +283,18 @@ void rewrite(const QString& journal, const Contents& contents, Keep keep, const 
     syncFolderOf(journal);
 }
 
+// A rewrite cut short by a stop leaves its temporary behind; none is being
+// written while the lock is held.
+void removeStaleTemporaries(const QString& journal)
+{
+    const QFileInfo info(journal);
+    const QDir folder = info.absoluteDir();
+    const QStringList stale = folder.entryList({info.fileName() + QStringLiteral(".new-??????")},
+                                               QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : stale)
+        ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+}
+
 QByteArray lines(const std::vector<PendingDelete>& entries)
 {
     QByteArray bytes;
@@ -387,6 +400,7 @@ QStringList DeleteJournal::settle(const std::function<Fate(const PendingDelete&)
     if (!journalExists(fileName_))
         return {};
     const JournalLock lock(*this);
+    removeStaleTemporaries(fileName_);
     const Contents contents = readContents(fileName_);
     std::vector<Fate> fates;
     QStringList unreadable;

@@ -88,6 +88,7 @@ TEST(DeleteJournal, PassesOverLinesItCannotReadAndSettlingKeepsThemAside)
     journal.remove({second});
     EXPECT_EQ(journal.read(), (std::vector<PendingDelete>{first, third}));
 
+    dir.write(QStringLiteral("Fotarium.db-deleting.new-Ab12cD"), "a rewrite cut short by a stop");
     std::vector<PendingDelete> decided;
     const QStringList unreadable = journal.settle([&](const PendingDelete& entry) {
         decided.push_back(entry);
