@@ -2,11 +2,13 @@
 
 #include "core/Error.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QSet>
+#include <QThread>
 
 #include <cerrno>
 #include <algorithm>
@@ -88,9 +90,18 @@ public:
     explicit JournalLock(const DeleteJournal& journal)
         : fd_(openJournalFile(journal.lockFileName(), O_RDWR | O_CREAT, QStringLiteral("lock"), Size::Any))
     {
-        while (::flock(fd_.get(), LOCK_EX) != 0) {
-            if (errno != EINTR)
+        // Each holder lets go within moments; one that does not (a program
+        // hung on a network disk) must not hang this one.
+        QDeadlineTimer patience(DeleteJournal::lockPatience);
+        while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR)
                 fail(QStringLiteral("lock"), journal.lockFileName(), errno);
+            if (patience.hasExpired())
+                throw Error(QStringLiteral("Cannot lock the pending-deletes journal %1: another program has held it "
+                                           "locked for %2 seconds")
+                                .arg(journal.lockFileName())
+                                .arg(DeleteJournal::lockPatience.count() / 1000.0));
+            QThread::msleep(5);
         }
     }
 

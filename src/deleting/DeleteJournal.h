@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <sys/types.h>
 #include <vector>
@@ -52,6 +53,9 @@ public:
     QString lockFileName() const { return fileName_ + QStringLiteral(".lock"); }
 
     static constexpr qint64 sizeLimit = 64 * 1024 * 1024;
+    // How long a read or change waits for another holder of the lock before
+    // it gives up with an error; tests shorten it.
+    static inline std::chrono::milliseconds lockPatience{10000};
 
     // The lines it can read. A line it cannot read (a last line cut short by
     // a stop while it was written, a line another program wrote) is passed

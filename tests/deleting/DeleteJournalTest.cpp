@@ -12,6 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,29 @@ TEST(DeleteJournal, RefusesWhatIsNoJournalAtItsPath)
             EXPECT_FALSE(QFileInfo::exists(journal.unreadableFileName()));
         }
     }
+}
+
+// A lock held for ever by another program (hung on a network disk) ends in
+// an error naming the lock, never in a hang.
+TEST(DeleteJournal, GivesUpOnALockHeldForEver)
+{
+    test::TempDir dir;
+    const DeleteJournal journal(dir.path() + QStringLiteral("Fotarium.db"));
+    dir.write(QStringLiteral("Fotarium.db-deleting"), DeleteJournal::line({7, "/p/a.jpg", "/p/.a.jpg.fotarium-deleting", 1, 2}));
+    const int held = ::open(QFile::encodeName(journal.lockFileName()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto patience = DeleteJournal::lockPatience;
+    DeleteJournal::lockPatience = std::chrono::milliseconds(200);
+    try {
+        journal.read();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.message().contains(journal.lockFileName())) << error.what();
+    }
+    DeleteJournal::lockPatience = patience;
+    ::close(held);
+    EXPECT_EQ(journal.read().size(), 1u);
 }
 
 // Two windows, each with its own journal object, adding and removing lines
