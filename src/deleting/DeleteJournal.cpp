@@ -1,6 +1,7 @@
 #include "deleting/DeleteJournal.h"
 
 #include "core/Error.h"
+#include "deleting/DeleteSteps.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -133,10 +134,11 @@ void syncFile(int fd, const QString& file)
 // A new, renamed or removed entry is on the disk only once its folder is.
 void syncFolderOf(const QString& file)
 {
-    const QString folder = QFileInfo(file).absolutePath();
-    const Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd || ::fsync(fd.get()) != 0)
-        fail(QStringLiteral("flush the folder of"), file, errno);
+    try {
+        flushFoldersOf({QFile::encodeName(QFileInfo(file).absoluteFilePath())});
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("Cannot flush the pending-deletes journal %1: %2").arg(file, error.message()));
+    }
 }
 
 QByteArray escaped(const QByteArray& path) { return path.toPercentEncoding("/"); }
