@@ -2,12 +2,18 @@
 // the front; without an answer in time it says so instead of hanging.
 #include "app/InstanceChannel.h"
 
+#include "support/ScopedEnvironment.h"
+#include "support/TempCatalogue.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,4 +73,32 @@ TEST(InstanceChannel, OneNamePerCatalogueWhateverThePathToIt)
     EXPECT_EQ(instanceChannelName(dir.path() + QStringLiteral("Link/Fotarium.db")), name);
     EXPECT_NE(instanceChannelName(dir.write(QStringLiteral("Other/Fotarium.db"))), name);
     EXPECT_LT(QFile::encodeName(name).size(), 108); // fits a local socket's address
+}
+
+// The program itself, started twice on one catalogue: the second opens no
+// window, ends with status 0, and the first goes on.
+TEST(SecondStart, HandsOverToTheRunningProgramAndEnds)
+{
+    test::TempCatalogue catalogue;
+    const QString runtime = catalogue.dir().path() + QStringLiteral("run");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    test::ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    QProcess first;
+    first.start(QStringLiteral(FOTARIUM_PROGRAM), {});
+    ASSERT_TRUE(first.waitForStarted());
+    const QString channel = instanceChannelName(catalogue.fileName());
+    EXPECT_TRUE(channel.startsWith(runtime + QStringLiteral("/fotarium-")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(channel); }, 60000));
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QStringLiteral(FOTARIUM_PROGRAM), {});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
 }
