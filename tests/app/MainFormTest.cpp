@@ -224,6 +224,20 @@ TEST_F(MainFormTest, ActivationNormalisesTheDateOrder)
     }
 }
 
+// A second start brings the window to the front; no window of the program
+// closed, so FormActivate (which goes back to the "View" page) does not run.
+TEST_F(MainFormTest, ComingToTheFrontForASecondStartRunsNoActivation)
+{
+    start();
+    form->PageControl->setCurrentWidget(form->TabSearch);
+    form->showMinimized();
+    QCoreApplication::processEvents();
+    bringToFront(*form);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSearch);
+}
+
 TEST_F(MainFormTest, ABadMaskIsLoggedAndTheRestOfTheStartGoesOn)
 {
     start({}, "[Detail]\r\nMask=abc\r\nGrad1Str=clRed\r\n");
