@@ -92,9 +92,9 @@ void saveSettingsFile(const QString& path, Settings& settings, const QString& el
     IniFile ini(path);
     try {
         ini.read();
-    } catch (const Error&) {
+    } catch (const Error& error) {
         // Writing over a file that could not be read would lose what it holds.
-        throw Error(QStringLiteral("Unable to write to %1").arg(path));
+        throwWithReason(QStringLiteral("Unable to write to %1").arg(path), error.message());
     }
     writeSettings(ini, settings, elapsedText);
     ini.save();

@@ -34,7 +34,8 @@ int maskEntryIndex(const QString& mask, int entryCount);
 // ElapseStr is taken from elapsedText, the interval box's text as the user left
 // it. An empty FolderStr, or "Computer", becomes "/" in settings and in the
 // file. The file is created when missing, but not its folder. Throws Error
-// "Unable to write to <path>"; the file on disk is then as it was.
+// "Unable to write to <path>" with the reason for the log (see
+// throwWithReason); the file on disk is then as it was.
 void saveSettingsFile(const QString& path, Settings& settings, const QString& elapsedText);
 
 // The same into a file already read; the caller saves it.

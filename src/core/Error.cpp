@@ -22,6 +22,15 @@ QString innermost(const std::exception& error)
 
 } // namespace
 
+void throwWithReason(const QString& message, const QString& reason)
+{
+    try {
+        throw Error(message);
+    } catch (const Error&) {
+        std::throw_with_nested(Error(QStringLiteral("%1: %2").arg(message, reason)));
+    }
+}
+
 QString errorMessage(const std::exception_ptr& error)
 {
     try {

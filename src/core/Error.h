@@ -21,6 +21,10 @@ public:
 QString errorMessage(const std::exception_ptr& error);
 QString innermostMessage(const std::exception_ptr& error);
 
+// Throws Error(message) nested in Error("<message>: <reason>"): the error box
+// shows the innermost message as designed, and the log line the reason too.
+[[noreturn]] void throwWithReason(const QString& message, const QString& reason);
+
 // A value as an error text quotes it: at most quoteLimit characters of it and
 // "..." after a longer one, so that a huge settings value or field cannot
 // flood the error box and the log.

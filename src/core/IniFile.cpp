@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -199,22 +200,31 @@ void IniFile::save() const
         bytes += line.kind == Kind::Other || !line.bytes.isEmpty() ? line.bytes : line.text.toUtf8();
         bytes += "\r\n";
     }
-    const auto fail = [this] { throw Error(QStringLiteral("Unable to write to %1").arg(path_)); };
+    const auto fail = [this](const QString& reason) {
+        throwWithReason(QStringLiteral("Unable to write to %1").arg(path_), reason);
+    };
     const QString target = savedFile(path_);
     // A fifo, a device or a folder at the path is left alone.
     if (const PathKind kind = pathKind(target); kind != PathKind::Missing && kind != PathKind::Regular)
-        fail();
+        fail(notAFile(kind));
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
-        fail();
+        fail(file.errorString());
     // QSaveFile buffers: a write that fails for want of space shows only in the
     // flush, and commit() would still put the short file in place.
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        // Qt's own text for a failed write says nothing ("Unknown error").
+        const QString reason = systemReason(errno);
         file.cancelWriting();
-        fail();
+        fail(reason);
+    }
+    if (::fsync(file.handle()) != 0) {
+        const QString reason = systemReason(errno);
+        file.cancelWriting();
+        fail(reason);
     }
     if (!file.commit())
-        fail();
+        fail(file.errorString());
 }
 
 } // namespace fotarium

@@ -50,7 +50,8 @@ public:
     // a failure (a full disk, a size limit) leaves the old file as it was. A
     // symbolic link is saved through: its target is replaced, in the target's
     // folder, and the link stays. What is at the path but is no regular file
-    // is never replaced. Throws Error "Unable to write to <path>".
+    // is never replaced. Throws Error "Unable to write to <path>: <reason>",
+    // nested around "Unable to write to <path>" alone (see throwWithReason).
     void save() const;
 
 private:

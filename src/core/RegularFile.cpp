@@ -28,12 +28,18 @@ PathKind kindOf(mode_t mode)
     return PathKind::Other;
 }
 
+} // namespace
+
 QString notAFile(PathKind kind)
 {
     return QStringLiteral("it is %1, not a file").arg(describeKind(kind));
 }
 
-} // namespace
+PathKind openFileKind(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? kindOf(info.st_mode) : PathKind::Other;
+}
 
 PathKind pathKind(const QString& path)
 {

@@ -16,6 +16,12 @@ PathKind pathKind(const QString& path);
 // "a folder", "a fifo", ... for a path that is not a regular file.
 QString describeKind(PathKind kind);
 
+// What an open descriptor reaches; Other when it cannot be looked at.
+PathKind openFileKind(int fd);
+
+// The reason given for what is not a regular file: "it is a fifo, not a file".
+QString notAFile(PathKind kind);
+
 // Opens path read-only into file when it is a regular file: looked at first,
 // then opened without blocking (O_NONBLOCK) and looked at again through the
 // open descriptor, so that a file swapped in between is caught too. On

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -92,11 +93,14 @@ public:
     {
     }
 
-    DeletionReport run(const std::vector<Candidate>& candidates, MissingFile missing, bool keepShared)
+    // requiredTag: what each row's Tag must still be under the write lock
+    // (null: anything).
+    DeletionReport run(const std::vector<Candidate>& candidates, MissingFile missing, bool keepShared,
+                       const QString& requiredTag = {})
     {
         try {
             Transaction transaction(db_, Transaction::Durability::Full);
-            plan(candidates, missing);
+            plan(candidates, missing, requiredTag);
             if (keepShared)
                 keepSharedFiles();
             if (!planned_.empty()) {
@@ -118,9 +122,7 @@ public:
         } catch (const Error& error) {
             // Nothing of this command may stay done: the files come back,
             // and their rows with the rollback.
-            QStringList message{(disposal_ == Disposal::Trash ? QStringLiteral("Nothing was moved to the trash: %1")
-                                                              : QStringLiteral("Nothing was deleted: %1"))
-                                    .arg(error.message())};
+            QStringList message{refusal(error)};
             message << putBack() << undeletedFilesMessage(report_.undeleted, disposal_);
             message.removeAll(QString());
             rethrowAs(error, message.join(QStringLiteral("\r\n\r\n")));
@@ -139,7 +141,24 @@ private:
 
     void refuse(const Candidate& record, const QString& reason) { report_.undeleted.push_back({record.file, reason}); }
 
-    void plan(const std::vector<Candidate>& candidates, MissingFile missing)
+    // The first words of the message when the command was undone: a catalogue
+    // that is locked or read-only is named, in the user's words.
+    QString refusal(const Error& error) const
+    {
+        const bool toTrash = disposal_ == Disposal::Trash;
+        const QString nothing = toTrash ? QStringLiteral("nothing was moved to the trash")
+                                        : QStringLiteral("nothing was deleted");
+        const auto* sqlite = dynamic_cast<const SqliteError*>(&error);
+        const int code = sqlite ? sqlite->code() & 0xff : SQLITE_OK;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return QStringLiteral("The catalogue %1 is in use by another program; %2.").arg(db_.fileName(), nothing);
+        if (code == SQLITE_READONLY)
+            return QStringLiteral("The catalogue %1 is read-only; %2.").arg(db_.fileName(), nothing);
+        return (toTrash ? QStringLiteral("Nothing was moved to the trash: %1") : QStringLiteral("Nothing was deleted: %1"))
+            .arg(error.message());
+    }
+
+    void plan(const std::vector<Candidate>& candidates, MissingFile missing, const QString& requiredTag)
     {
         for (const Candidate& record : candidates) {
             const PictureFileDeleter::Target target = deleter_.examine(record.file);
@@ -149,7 +168,8 @@ private:
             }
             if (target.outcome == PictureFileDeleter::Outcome::Missing && missing == MissingFile::KeepRecord)
                 continue;
-            if (rowState(db_, record.ref, record.file) != RowState::There) {
+            // Another program may have changed the row since the list was read.
+            if (rowState(db_, record.ref, record.file, requiredTag) != RowState::There) {
                 refuse(record, QStringLiteral("Its record changed in the catalogue meanwhile"));
                 continue;
             }
@@ -365,7 +385,7 @@ DeletionReport deleteTaggedFiles(Dataset& pix, const PictureFileDeleter& deleter
     }
     if (candidates.empty())
         return {};
-    return DeleteRun(pix, deleter, disposal, afterStep).run(candidates, MissingFile::KeepRecord, true);
+    return DeleteRun(pix, deleter, disposal, afterStep).run(candidates, MissingFile::KeepRecord, true, TagMark);
 }
 
 QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted, Disposal disposal)

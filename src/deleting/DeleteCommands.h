@@ -52,7 +52,9 @@ DeletionReport deleteRecordAndFile(Dataset& pix, qint64 ref, const QString& file
                                    Disposal disposal = Disposal::Delete, const DeleteStepHook& afterStep = {});
 
 // "Del Tag": deletes the files of every listed record tagged exactly "y",
-// with their records, in one transaction. A tagged record whose file is
+// with their records, in one transaction. Under its write lock each chosen
+// record is read again from the catalogue: one that another program untagged,
+// renamed or removed meanwhile keeps its file and is reported. A tagged record whose file is
 // missing stays, still tagged; so does one whose file is also the file of a
 // record that is not deleted with it (a folder listed twice, under another
 // letter case or through a bind mount), which is reported.

@@ -360,15 +360,16 @@ std::optional<FileId> fileAt(const QByteArray& path)
     return FileId{info.st_dev, info.st_ino};
 }
 
-RowState rowState(Database& db, qint64 ref, const QString& file)
+RowState rowState(Database& db, qint64 ref, const QString& file, const QString& tag)
 {
-    Statement& query = db.cached(QStringLiteral("SELECT Path, Name FROM MyPics WHERE Ref = ?1"));
+    Statement& query = db.cached(QStringLiteral("SELECT Path, Name, Tag FROM MyPics WHERE Ref = ?1"));
     StatementReset resetAfter(query);
     query.bind(1, ref);
     if (!query.step())
         return RowState::Gone;
     const QString named = query.textAt(0) + query.textAt(1);
-    if (query.step() || named != file)
+    const bool tagged = tag.isNull() || query.textAt(2) == tag;
+    if (query.step() || named != file || !tagged)
         return RowState::Changed;
     return RowState::There;
 }

@@ -88,10 +88,12 @@ struct FileId {
 std::optional<FileId> fileAt(const QByteArray& path);
 
 enum class RowState {
-    There,   // exactly one row with the Ref, naming the file
+    There,   // exactly one row with the Ref, naming the file (with the tag asked for)
     Gone,    // no row with the Ref
-    Changed, // several rows, or one naming another file
+    Changed, // several rows, or one naming another file or without the tag asked for
 };
-RowState rowState(Database& db, qint64 ref, const QString& file);
+// Read from the catalogue, never from a list in memory. A null tag asks
+// nothing of the row's Tag; any other must be its exact value.
+RowState rowState(Database& db, qint64 ref, const QString& file, const QString& tag = {});
 
 } // namespace fotarium

@@ -224,6 +224,20 @@ TEST_F(MainFormTest, ActivationNormalisesTheDateOrder)
     }
 }
 
+// A second start brings the window to the front; no window of the program
+// closed, so FormActivate (which goes back to the "View" page) does not run.
+TEST_F(MainFormTest, ComingToTheFrontForASecondStartRunsNoActivation)
+{
+    start();
+    form->PageControl->setCurrentWidget(form->TabSearch);
+    form->showMinimized();
+    QCoreApplication::processEvents();
+    bringToFront(*form);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSearch);
+}
+
 TEST_F(MainFormTest, ABadMaskIsLoggedAndTheRestOfTheStartGoesOn)
 {
     start({}, "[Detail]\r\nMask=abc\r\nGrad1Str=clRed\r\n");
@@ -686,7 +700,14 @@ TEST_F(MainFormTest, AFifoAtTheSettingsPathGivesTheLoadErrorAndOneLogLineAndStay
     EXPECT_TRUE(lines.front().endsWith(":Unable to read " + iniFileName().toUtf8() + ": it is a fifo, not a file\r"))
         << lines.front().toStdString();
     form->close();
+    // The box as designed; the log with the reason after it.
     EXPECT_EQ(dialogs.texts("error").last(), "Unable to write to " + iniFileName() + ".");
+    log.seek(0);
+    const QList<QByteArray> closed = log.readAll().split('\n');
+    ASSERT_EQ(closed.size(), 3);
+    EXPECT_TRUE(closed[1].endsWith(":Unable to write to " + iniFileName().toUtf8() + ": Unable to read "
+                                   + iniFileName().toUtf8() + ": it is a fifo, not a file\r"))
+        << closed[1].toStdString();
     EXPECT_TRUE(QFileInfo(iniFileName()).exists() && !QFileInfo(iniFileName()).isFile() && !QFileInfo(iniFileName()).isDir());
 }
 

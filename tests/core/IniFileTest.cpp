@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
@@ -25,6 +26,22 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// A save that fails: the box's words as designed, and the log's with the
+// system's reason after them (any reason when none is given).
+void expectUnableToWrite(const IniFile& ini, const QString& path, const QString& reason)
+{
+    try {
+        ini.save();
+        ADD_FAILURE() << "saving to " << path.toStdString() << " did not throw";
+    } catch (const Error& error) {
+        EXPECT_EQ(innermostMessage(std::current_exception()).toStdString(), ("Unable to write to " + path).toStdString());
+        if (reason.isEmpty()) // Qt's own words
+            EXPECT_TRUE(error.message().startsWith("Unable to write to " + path + ": ")) << error.what();
+        else
+            EXPECT_EQ(error.message().toStdString(), ("Unable to write to " + path + ": " + reason).toStdString());
+    }
 }
 
 IniFile readIni(const QString& path)
@@ -255,12 +272,7 @@ TEST(IniFile, WhatIsNoRegularFileIsNeitherOpenedNorReplaced)
             EXPECT_EQ(error.message(), "Unable to read " + path + ": " + c.reason) << c.what;
         }
         ini.writeString(u"Detail", u"Mask", QStringLiteral("0"));
-        try {
-            ini.save();
-            ADD_FAILURE() << c.what << " was replaced";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.message(), "Unable to write to " + path) << c.what;
-        }
+        expectUnableToWrite(ini, path, QString::fromUtf8(c.reason));
         const QFileInfo after(path);
         EXPECT_EQ(after.isSymLink(), before.isSymLink()) << c.what;
         EXPECT_EQ(after.isDir(), before.isDir()) << c.what;
@@ -294,12 +306,9 @@ TEST(IniFile, FailedWriteLeavesTheOldFileByteForByte)
     const QString path = dir.write("Fotarium.Ini", old);
     IniFile ini = readIni(path);
     ini.writeString(u"Detail", u"FolderStr", QString(300, u'x'));
-    try {
+    {
         const test::FileSizeLimit full(64); // as a full disk or a quota would
-        ini.save();
-        ADD_FAILURE() << "a save cut short by the size limit did not throw";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), "Unable to write to " + path);
+        expectUnableToWrite(ini, path, QString::fromLocal8Bit(std::strerror(EFBIG)));
     }
     EXPECT_EQ(contents(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Fotarium.Ini"}); // no temporary left
@@ -318,12 +327,7 @@ TEST(IniFile, UnreadableOrUnwritablePathThrowsAndKeepsTheFile)
         EXPECT_EQ(error.message(), "Unable to read " + folderPath + ": it is a folder, not a file");
     }
     atFolder.writeString(u"Detail", u"Mask", QStringLiteral("0"));
-    try {
-        atFolder.save();
-        ADD_FAILURE() << "saving over a folder did not throw";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), "Unable to write to " + folderPath);
-    }
+    expectUnableToWrite(atFolder, folderPath, QStringLiteral("it is a folder, not a file"));
     EXPECT_EQ(contents(folderPath + "/inside"), "x");
 
     const QString missingFolder = dir.path() + "no such folder/Fotarium.Ini";
@@ -341,12 +345,7 @@ TEST(IniFile, FailedSaveOverAnImmutableFileLeavesItIntact)
     if (!guard.active())
         GTEST_SKIP() << "chattr +i is refused on this file system";
     ini.writeString(u"Detail", u"Mask", QStringLiteral("2"));
-    try {
-        ini.save();
-        ADD_FAILURE() << "saving over an immutable file did not throw";
-    } catch (const Error& error) {
-        EXPECT_EQ(error.message(), "Unable to write to " + path);
-    }
+    expectUnableToWrite(ini, path, {});
     EXPECT_EQ(contents(path), "[Detail]\r\nMask=1\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Fotarium.Ini"}); // no temporary left
 }

@@ -283,28 +283,33 @@ TEST(DeleteCommands, ACatalogueThatRefusesTheChangeDeletesNothing)
         const char* name;
         std::function<void(DeleteFixture&, sqlite3*&)> arrange;
         std::function<void(DeleteFixture&, DeleteStep)> hook;
+        const char* says; // the message's start: %1 the catalogue, %2 what was not done
     };
+    const char* const undone = "Nothing was %2: ";
     const Failure failures[] = {
-        {"read-only", [](DeleteFixture& d, sqlite3*&) { d.f.makeReadOnly(); }, {}},
+        {"read-only", [](DeleteFixture& d, sqlite3*&) { d.f.makeReadOnly(); }, {},
+         "The catalogue %1 is read-only; nothing was %2."},
         {"locked by another program",
          [](DeleteFixture& d, sqlite3*& other) {
              ASSERT_EQ(sqlite3_open(d.f.catalogue.fileName().toUtf8().constData(), &other), SQLITE_OK);
              ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
          },
-         {}},
+         {}, "The catalogue %1 is in use by another program; nothing was %2."},
         // The files are set aside when the commit fails: they come back.
         {"commit refused", [](DeleteFixture&, sqlite3*&) {},
          [](DeleteFixture&, DeleteStep step) {
              if (step == DeleteStep::Renamed)
                  throw SqliteError(SQLITE_FULL, QStringLiteral("database or disk is full"));
-         }},
+         },
+         undone},
         // Under the write lock the first file's row goes by another way: its
         // file is set aside (or in the trash) when its row cannot be removed.
         {"row gone inside the transaction", [](DeleteFixture&, sqlite3*&) {},
          [](DeleteFixture& d, DeleteStep step) {
              if (step == DeleteStep::JournalWritten)
                  d.f.db.exec(QStringLiteral("DELETE FROM MyPics WHERE Ref = 1"));
-         }},
+         },
+         undone},
     };
     for (const Failure& failure : failures) {
         for (const Command& command : commands) {
@@ -319,16 +324,52 @@ TEST(DeleteCommands, ACatalogueThatRefusesTheChangeDeletesNothing)
                 });
                 ADD_FAILURE() << "no error";
             } catch (const Error& error) {
-                const QString nothing = command.disposal == Disposal::Trash
-                    ? QStringLiteral("Nothing was moved to the trash: ")
-                    : QStringLiteral("Nothing was deleted: ");
-                EXPECT_TRUE(error.message().startsWith(nothing)) << error.what();
+                const QString says = QString::fromUtf8(failure.says)
+                                         .replace(QStringLiteral("%1"), d.f.catalogue.fileName())
+                                         .replace(QStringLiteral("%2"), command.disposal == Disposal::Trash
+                                                                            ? QStringLiteral("moved to the trash")
+                                                                            : QStringLiteral("deleted"));
+                EXPECT_TRUE(error.message().startsWith(says)) << error.what();
             }
             sqlite3_close(other);
             d.expectTogether({"1:y", "2:y", "3:-"});
             EXPECT_EQ(d.f.pix.RecordCount(), 3);
             EXPECT_FALSE(journalExists(d.f));
             EXPECT_FALSE(d.f.pix.ControlsDisabled());
+        }
+    }
+}
+
+// Another program changes a chosen row after the list was read and before
+// the write lock: the row is read again under the lock, and a row that
+// changed keeps its file and is named.
+TEST(DeleteCommands, ARowChangedByAnotherProgramAfterTheChoiceKeepsItsFile)
+{
+    const struct {
+        const char* change;
+        const char* sql;
+        const char* tagsAfterDelTag;
+    } cases[] = {
+        {"untagged", "UPDATE MyPics SET Tag = NULL WHERE Ref = 1", "1:-"},
+        {"tagged otherwise", "UPDATE MyPics SET Tag = 'Y' WHERE Ref = 1", "1:Y"},
+        {"renamed", "UPDATE MyPics SET Name = 'other.jpg' WHERE Ref = 1", "1:y"},
+        {"moved", "UPDATE MyPics SET Path = '/elsewhere/' WHERE Ref = 1", "1:y"},
+    };
+    for (const auto& c : cases) {
+        for (const Disposal disposal : {Disposal::Delete, Disposal::Trash}) {
+            SCOPED_TRACE(std::string(c.change) + (disposal == Disposal::Trash ? ", to the trash" : ""));
+            DeleteFixture d;
+            // A second connection, as another program (or another window) has.
+            Database other(d.f.catalogue.fileName());
+            other.exec(QString::fromUtf8(c.sql));
+            const DeletionReport report = deleteTaggedFiles(d.f.pix, deleterOf(d.f), disposal);
+            EXPECT_EQ(undeletedLines(report),
+                      QStringList{d.pics + QStringLiteral("1.jpg: Its record changed in the catalogue meanwhile")});
+            EXPECT_TRUE(undeletedFilesMessage(report.undeleted, disposal).contains(d.pics + QStringLiteral("1.jpg")));
+            EXPECT_TRUE(QFileInfo::exists(d.pics + QStringLiteral("1.jpg")));
+            EXPECT_FALSE(QFileInfo::exists(d.pics + QStringLiteral("2.jpg")));
+            EXPECT_EQ(tags(d.f), (QStringList{QString::fromUtf8(c.tagsAfterDelTag), "3:-"}));
+            EXPECT_FALSE(journalExists(d.f));
         }
     }
 }
