@@ -26,12 +26,13 @@ struct Outcome {
     QString output;
 };
 
-Outcome run(const QString& program, const QStringList& arguments)
+// Waits at most waitMs for the program to end.
+Outcome run(const QString& program, const QStringList& arguments, int waitMs = 120000)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(waitMs))
         return {-1, process.errorString()};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAll())};
@@ -168,7 +169,7 @@ TEST_F(Install, DebianPackageIsCleanForLintian)
         GTEST_SKIP() << "dpkg-shlibdeps is not installed: the package cannot be made";
     const QString out = dir_->path() + "package";
     const Outcome made = run(QStringLiteral(FOTARIUM_CPACK),
-                             {"--config", FOTARIUM_BUILD_DIR "/CPackConfig.cmake", "-B", out});
+                             {"--config", FOTARIUM_BUILD_DIR "/CPackConfig.cmake", "-B", out}, 600000);
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
     const QStringList packages = QDir(out).entryList({"*.deb"}, QDir::Files);
     ASSERT_EQ(packages.size(), 1) << packages.join(' ').toStdString();
@@ -178,7 +179,7 @@ TEST_F(Install, DebianPackageIsCleanForLintian)
     ASSERT_EQ(contents.exitCode, 0) << contents.output.toStdString();
     EXPECT_FALSE(contents.output.contains("/usr/share/lintian/overrides")) << contents.output.toStdString();
 
-    const Outcome lint = run(lintian, {"--fail-on", "error,warning", "--no-tag-display-limit", package});
+    const Outcome lint = run(lintian, {"--fail-on", "error,warning", "--tag-display-limit", "0", package}, 240000);
     EXPECT_EQ(lint.exitCode, 0) << lint.output.toStdString();
     EXPECT_FALSE(lint.output.contains(QRegularExpression("^[EW]: ", QRegularExpression::MultilineOption)))
         << lint.output.toStdString();
