@@ -35,6 +35,7 @@ class CatalogueSession;
 class Dataset;
 class Dialogs;
 struct DeletionReport;
+class FullScreen;
 enum class Disposal;
 class GradientPanel;
 class PictureFileDeleter;
@@ -249,6 +250,9 @@ private:
     // Centres the window's frame in the screen's available area.
     void centreOnScreen();
     void fitAfterResize();
+    // F11, Escape and the keys that step through the list while full screen, and Ctrl+Q.
+    void connectViewerKeys();
+    void toggleFullScreen();
     enum class DuplicateSearch { SameContent, Similar };
     void startDuplicateSearch(DuplicateSearch kind);
     void finishDuplicateSearch(const fotarium::TagPlan& plan, const QString& error);
@@ -267,6 +271,7 @@ private:
     fotarium::PixTableModel* searchModel_ = nullptr;
     fotarium::PixGridDelegate* delegate_ = nullptr;
     fotarium::Slideshow* slideshow_ = nullptr;
+    fotarium::FullScreen* fullScreen_ = nullptr;
     fotarium::SearchRunner* searchRunner_ = nullptr;
     QPointer<QProgressDialog> searchProgress_;
     bool shown_ = false;

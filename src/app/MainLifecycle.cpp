@@ -109,6 +109,7 @@ void TMainForm::connectCommands()
     fitting_->setSingleShot(true);
     fitting_->setInterval(0);
     connectGuarded(fitting_, &QTimer::timeout, this, &TMainForm::fitAfterResize);
+    connectViewerKeys();
 }
 
 void TMainForm::showPopup(QWidget* source, const QPoint& position)

@@ -4,14 +4,18 @@
 #include "catalogue/Dataset.h"
 #include "toolkit/ColourText.h"
 #include "toolkit/Dialogs.h"
+#include "core/GuardedConnect.h"
 #include "toolkit/GradientPanel.h"
 #include "viewer/CatalogueGrid.h"
+#include "viewer/FullScreen.h"
 #include "viewer/MissingPicture.h"
 #include "picture/PictureFitting.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixTableModel.h"
 #include "viewer/Slideshow.h"
+#include "viewer/ViewerKeys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -19,7 +23,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace fotarium;
@@ -59,7 +66,8 @@ void TMainForm::FitPicture()
     const QString file = recordFile(pix);
     const int height = Panel1->height();
     const FittedPicture fitted = fotarium::fitPicture(file, height);
-    ImagePanel->setGeometry(0, 0, fitted.panelWidth, height);
+    ImagePanel->setGeometry(fullScreen_->active() ? fullScreen_->panelGeometry(fitted.panelWidth)
+                                                  : QRect(0, 0, fitted.panelWidth, height));
     if (!Pic->stretched()) {
         // The first fitting: from now on the picture fills its panel.
         Pic->setMinimumSize(0, 0);
@@ -69,6 +77,41 @@ void TMainForm::FitPicture()
     Pic->setPicture(fitted.picture);
     Pic->setStretched(true);
     shownFile_ = file;
+}
+
+void TMainForm::connectViewerKeys()
+{
+    fullScreen_ = new FullScreen(this, PageControl, Panel1, ImagePanel, Pic,
+                                 {menuBar(), StatusBar1, Header1, Footer1, Panel2}, this);
+    connectGuarded(fullScreen_, &FullScreen::step, this, [this](ViewerStep step) {
+        if (stepRecord(Pix(), step))
+            PixGridDblClick();
+    });
+    // The resize that entering or leaving makes fits the picture too; this
+    // one covers a window manager that keeps the size.
+    connectGuarded(fullScreen_, &FullScreen::changed, this, [this] { fitting_->start(); });
+    connectGuarded(Pic, &PictureView::doubleClicked, this, &TMainForm::toggleFullScreen);
+
+    // Shortcuts of the window itself, with no menu item: they work on either
+    // page and while full screen, where the menu is hidden.
+    auto* fullScreenKey = new QAction(this);
+    fullScreenKey->setObjectName(QStringLiteral("FullScreenKey"));
+    fullScreenKey->setShortcut(Qt::Key_F11);
+    addAction(fullScreenKey);
+    connectGuarded(fullScreenKey, &QAction::triggered, this, &TMainForm::toggleFullScreen);
+    auto* closeKey = new QAction(this);
+    closeKey->setObjectName(QStringLiteral("CloseKey"));
+    closeKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(closeKey);
+    connectGuarded(closeKey, &QAction::triggered, this, &QWidget::close);
+}
+
+void TMainForm::toggleFullScreen()
+{
+    // The picture lives on "View".
+    if (!fullScreen_->active())
+        PageControl->setCurrentWidget(TabView);
+    fullScreen_->toggle();
 }
 
 void TMainForm::Copy1Click()

@@ -4,6 +4,7 @@
 #include "viewer/PixTableModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace fotarium {
@@ -128,6 +129,18 @@ void CatalogueGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
         emit dblClick();
+}
+
+void CatalogueGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier) {
+        event->accept();
+        if (currentIndex().isValid())
+            emit dblClick();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 } // namespace fotarium

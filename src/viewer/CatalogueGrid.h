@@ -1,6 +1,6 @@
 // A read-only grid over the catalogue dataset: it follows the current record,
 // moves it when the user picks a row, and tells of column changes, title
-// clicks and double clicks.
+// clicks and double clicks; Enter on a row counts as a double click.
 #pragma once
 
 #include <QTableView>
@@ -24,12 +24,13 @@ signals:
     void colExit(int column);  // before the current column changes
     void colEnter(int column); // after it changed
     void titleClick(int column);
-    void dblClick();
+    void dblClick(); // also Enter or Return on a row
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool viewportEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

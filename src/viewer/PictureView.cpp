@@ -39,4 +39,12 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void PictureView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The press of a double click; its release is a click like any other.
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
 } // namespace fotarium

@@ -20,11 +20,13 @@ public:
 
 signals:
     void clicked();
+    void doubleClicked();
     void pictureChanged(); // a new picture was set (one per decode)
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QImage picture_;

@@ -18,6 +18,7 @@
 #include "viewer/CatalogueGrid.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixTableModel.h"
+#include "viewer/ViewerKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,12 +34,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -749,4 +753,198 @@ TEST_F(MainFormTest, DuplicateSearchesTagOffTheWindowsThreadAndSayWhatTheyFound)
         EXPECT_EQ(form->Label2->text(), "1"); // the counts are fresh
     }
     qputenv("XDG_CACHE_HOME", cacheHome);
+}
+
+namespace {
+// Sends key to whatever has the keyboard, as a user's key press goes.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+// A double click as the window system delivers it: a click, then the second
+// press as a double click, then its release.
+void doubleClick(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+    QTest::mouseDClick(widget, Qt::LeftButton);
+    QTest::mouseRelease(widget, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+TEST_F(MainFormTest, EnterInEitherGridShowsTheRecordAsADoubleClickDoes)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QString shown = picture("a.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "gone.jpg", pics(), "2002-01-01")});
+    Dataset& pix = form->Pix();
+    for (CatalogueGrid* grid : {form->PixGrid1, form->PixGrid}) {
+        for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+            const std::string name = grid->objectName().toStdString() + (key == Qt::Key_Enter ? " Enter" : " Return");
+            form->PageControl->setCurrentWidget(grid == form->PixGrid1 ? form->TabView : form->TabSearch);
+            pix.First();
+            form->Header1->setCaption({});
+            QTest::keyClick(grid, Qt::Key(key));
+            EXPECT_EQ(form->Header1->caption(), shown) << name;
+            EXPECT_EQ(form->PageControl->currentWidget(), form->TabView) << name;
+            // A missing file asks the double click's question.
+            form->PageControl->setCurrentWidget(grid == form->PixGrid1 ? form->TabView : form->TabSearch);
+            pix.Last();
+            dialogs.calls.clear();
+            QTest::keyClick(grid, Qt::Key(key));
+            EXPECT_EQ(dialogs.texts("askYesNo"),
+                      QStringList{pics() + "gone.jpg does not exist - Delete this file from database ?"})
+                << name;
+        }
+    }
+    EXPECT_EQ(pix.RecordCount(), 2); // every question was answered No
+}
+
+TEST_F(MainFormTest, FullScreenIsAResizeOfTheWindowAndNoActivation)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    picture("a.jpg", {400, 300});
+    picture("b.jpg", {400, 300});
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")});
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->PageControl->setCurrentWidget(form->TabSearch);
+    form->PixGrid->setFocus();
+    form->Pix().First();
+    // An activation would normalise the date order and walk the count to the last record.
+    form->settings.DateFormat = "yyyy-mm-dd";
+    const int windowWidth = form->LastFormWidth;
+    const QWidgetList around{form->menuBar(), form->StatusBar1, form->Header1, form->Footer1, form->Panel2,
+                             form->PageControl->findChild<QTabBar*>()};
+
+    press(Qt::Key_F11);
+    EXPECT_TRUE(form->isFullScreen());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabView);
+    for (QWidget* widget : around)
+        EXPECT_FALSE(widget->isVisible()) << widget->metaObject()->className();
+    EXPECT_EQ(form->Panel1->size(), form->screen()->geometry().size());
+    EXPECT_EQ(form->LastFormWidth, form->screen()->geometry().width()); // FormResize ran
+    QCoreApplication::processEvents();
+    const QRect placed = form->ImagePanel->geometry();
+    EXPECT_EQ(placed, fullScreenPanel(form->Panel1->height() * 400 / 300, form->Panel1->size()));
+    EXPECT_EQ(form->Panel1->palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(form->Pix().currentRow(), 0);
+    EXPECT_EQ(form->settings.DateFormat, "yyyy-mm-dd");
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(form->isFullScreen());
+    for (QWidget* widget : around)
+        EXPECT_TRUE(widget->isVisible()) << widget->metaObject()->className();
+    EXPECT_EQ(form->LastFormWidth, windowWidth);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->ImagePanel->geometry(), QRect(0, 0, form->Panel1->height() * 400 / 300, form->Panel1->height()));
+    EXPECT_EQ(form->Pix().currentRow(), 0);
+    EXPECT_EQ(form->settings.DateFormat, "yyyy-mm-dd");
+
+    // F11 leaves too, and a double click on the picture enters.
+    doubleClick(form->Pic);
+    EXPECT_TRUE(form->isFullScreen());
+    press(Qt::Key_F11);
+    EXPECT_FALSE(form->isFullScreen());
+    EXPECT_EQ(form->Pix().currentRow(), 0);
+    EXPECT_EQ(form->settings.DateFormat, "yyyy-mm-dd");
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(MainFormTest, FullScreenKeysAndTheWheelStepThroughTheList)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        picture(name);
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01"),
+           row(3, "c.jpg", pics(), "2003-01-01"), row(4, "d.jpg", pics(), "2004-01-01")});
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    press(Qt::Key_F11);
+    ASSERT_TRUE(form->isFullScreen());
+    auto wheel = [this](int delta) {
+        QWheelEvent turn(QPointF(5, 5), form->Pic->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, delta), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form->Pic, &turn);
+    };
+    // Each step: what it does, the file named on top, and whether it asked
+    // the designed question (d.jpg is missing; answered No).
+    const struct {
+        std::function<void()> step;
+        QString name;
+        bool asks;
+    } steps[] = {
+        {[] { press(Qt::Key_Home); }, "a.jpg", false},
+        {[] { press(Qt::Key_Right); }, "b.jpg", false},
+        {[] { press(Qt::Key_Space); }, "c.jpg", false},
+        {[] { press(Qt::Key_PageDown); }, "d.jpg", true},
+        {[] { press(Qt::Key_Left); }, "c.jpg", false},
+        {[] { press(Qt::Key_Backspace); }, "b.jpg", false},
+        {[] { press(Qt::Key_PageUp); }, "a.jpg", false},
+        {[] { press(Qt::Key_Left); }, "a.jpg", false}, // the first record: nothing to step to
+        {[] { press(Qt::Key_End); }, "d.jpg", true},
+        {[&] { wheel(120); }, "c.jpg", false},
+        {[&] { wheel(-240); }, "d.jpg", true}, // two notches: c, then d
+        {[] { press(Qt::Key_Up); }, "d.jpg", false}, // no step
+    };
+    for (const auto& [step, name, asks] : steps) {
+        dialogs.calls.clear();
+        step();
+        EXPECT_EQ(form->Header1->caption(), pics() + name) << name.toStdString();
+        EXPECT_EQ(form->Pix().field(Field::Name).AsString(), name);
+        EXPECT_EQ(dialogs.texts("askYesNo").size(), asks ? 1 : 0) << name.toStdString();
+    }
+    EXPECT_TRUE(form->isFullScreen());
+    EXPECT_EQ(form->Pix().RecordCount(), 4);
+}
+
+TEST_F(MainFormTest, ASlideshowGoesOnInFullScreenUntilTheStopsOfTheDesign)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    picture("a.jpg");
+    const QString second = picture("b.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")});
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Pix().First();
+    auto* timerNext = form->findChild<QTimer*>("TimerNext");
+    ASSERT_NE(timerNext, nullptr);
+    form->Fwd1->trigger();
+    press(Qt::Key_F11);
+    ASSERT_TRUE(form->isFullScreen());
+    EXPECT_TRUE(timerNext->isActive());
+    timerNext->setInterval(1);
+    QEventLoop loop;
+    QObject::connect(timerNext, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "no tick";
+    EXPECT_EQ(form->Header1->caption(), second);
+    EXPECT_TRUE(form->isFullScreen());
+    // A click on the full-screen picture stops the show, as on the window.
+    QTest::mouseClick(form->Pic, Qt::LeftButton);
+    EXPECT_FALSE(timerNext->isActive());
+    EXPECT_TRUE(form->isFullScreen());
+    press(Qt::Key_Escape);
+
+    // A double click on the picture: its first click stops the show, then full screen.
+    form->Fwd1->trigger();
+    ASSERT_TRUE(timerNext->isActive());
+    doubleClick(form->Pic);
+    EXPECT_FALSE(timerNext->isActive());
+    EXPECT_TRUE(form->isFullScreen());
+}
+
+TEST_F(MainFormTest, CtrlQClosesTheWindowAsItsCloseButtonDoes)
+{
+    start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_FALSE(QFileInfo::exists(iniFileName()));
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(iniFileName())); // FormClose saved the settings
 }

@@ -1,10 +1,11 @@
 // `cmake --install` into a temporary prefix: the files a Linux desktop expects,
 // valid by the desktop's own checkers, and found by the program's lookups from
-// an executable inside the prefix.
+// an executable inside the prefix; and the Debian package, clean for lintian.
 #include "core/DataPaths.h"
 #include "support/ImmutableFile.h"
 #include "support/TempDir.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +26,13 @@ struct Outcome {
     QString output;
 };
 
-Outcome run(const QString& program, const QStringList& arguments)
+// Waits at most waitMs for the program to end.
+Outcome run(const QString& program, const QStringList& arguments, int waitMs = 120000)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(waitMs))
         return {-1, process.errorString()};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAll())};
@@ -90,11 +92,15 @@ TEST_F(Install, PutsTheProgramsDataAndDesktopFilesUnderThePrefix)
         "bin/fotarium",
         "bin/fotarium-setup",
         "share/applications/" + appId + ".desktop",
+        "share/doc/fotarium/changelog.gz",
+        "share/doc/fotarium/copyright",
         "share/fotarium/Logo.Jpg",
         "share/fotarium/RptMsg.fr3",
         "share/fotarium/RptPix.fr3",
         "share/icons/hicolor/256x256/apps/" + appId + ".png",
         "share/icons/hicolor/scalable/apps/" + appId + ".svg",
+        "share/man/man1/fotarium-setup.1.gz",
+        "share/man/man1/fotarium.1.gz",
         "share/metainfo/" + appId + ".metainfo.xml",
     };
     EXPECT_EQ(files, expected);
@@ -150,4 +156,31 @@ TEST_F(Install, ProgramFindsItsLayoutsAndLogFromTheInstalledExecutable)
     if (!readOnly.active())
         GTEST_SKIP() << "chattr +i is refused on this file system: the read-only bin/ was not tried";
     EXPECT_EQ(logFileName(bin), dir_->path() + "state/Fotarium/fotarium.Log");
+}
+
+// The package as `cpack` makes it: lintian finds no error and no warning, with
+// every tag shown and no override shipped.
+TEST_F(Install, DebianPackageIsCleanForLintian)
+{
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    if (lintian.isEmpty())
+        GTEST_SKIP() << "lintian is not installed: the package was not checked";
+    if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
+        GTEST_SKIP() << "dpkg-shlibdeps is not installed: the package cannot be made";
+    const QString out = dir_->path() + "package";
+    const Outcome made = run(QStringLiteral(FOTARIUM_CPACK),
+                             {"--config", FOTARIUM_BUILD_DIR "/CPackConfig.cmake", "-B", out}, 600000);
+    ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+    const QStringList packages = QDir(out).entryList({"*.deb"}, QDir::Files);
+    ASSERT_EQ(packages.size(), 1) << packages.join(' ').toStdString();
+    const QString package = out + "/" + packages.front();
+
+    const Outcome contents = run(QStringLiteral("dpkg-deb"), {"--contents", package});
+    ASSERT_EQ(contents.exitCode, 0) << contents.output.toStdString();
+    EXPECT_FALSE(contents.output.contains("/usr/share/lintian/overrides")) << contents.output.toStdString();
+
+    const Outcome lint = run(lintian, {"--fail-on", "error,warning", "--tag-display-limit", "0", package}, 240000);
+    EXPECT_EQ(lint.exitCode, 0) << lint.output.toStdString();
+    EXPECT_FALSE(lint.output.contains(QRegularExpression("^[EW]: ", QRegularExpression::MultilineOption)))
+        << lint.output.toStdString();
 }
