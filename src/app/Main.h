@@ -1,4 +1,5 @@
-// The main window: it owns every control of the "View" and "Search" pages and
+// The main window: it owns every control of the "View", "Search" and
+// "Pictures" pages and
 // wires the commands to them; the catalogue session it shows is lent to it.
 // Each component carries its name as objectName, and each handler is a public
 // slot of the same name, so that tests and tools can find and drive them.
@@ -48,6 +49,8 @@ class SearchRunner;
 class Slideshow;
 class SystemSeam;
 struct TagPlan;
+class ThumbnailGrid;
+class ThumbnailLoader;
 } // namespace fotarium
 
 // Where the window finds its settings and its program folder, and which
@@ -82,6 +85,8 @@ public:
     QTabWidget* PageControl = nullptr;
     QWidget* TabView = nullptr;
     QWidget* TabSearch = nullptr;
+    QWidget* TabPictures = nullptr;
+    fotarium::ThumbnailGrid* PixThumbs = nullptr; // the "Pictures" page's thumbnails
     QListView* Lister = nullptr; // over a QStringListModel of the found files
 
     fotarium::GradientPanel* Header1 = nullptr;
@@ -123,7 +128,7 @@ public:
     QAction *FileFolder1 = nullptr, *UpDate1 = nullptr;
     QAction *SameContent1 = nullptr, *Similar1 = nullptr;
     QAction *Colour1 = nullptr, *Colour2 = nullptr, *GridColour = nullptr, *GridAlt1 = nullptr,
-            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr;
+            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr, *Thumbs1 = nullptr;
     QAction *Begin1 = nullptr, *Errors1 = nullptr, *Grids1 = nullptr, *Hints1 = nullptr,
             *SplashScreen = nullptr, *WindowsVistaCompatibility1 = nullptr;
     QAction *Print2 = nullptr, *AutoSize1 = nullptr, *AutoCentre1 = nullptr, *PrintFooter1 = nullptr;
@@ -168,6 +173,7 @@ public slots:
     void DelTagBtnClick();
     void Delete1Click();
     void Trash1Click();
+    void Thumbs1Click();
 
     // Duplicates by content, searched off the window's thread.
     void SameContent1Click();
@@ -219,6 +225,7 @@ private:
     void buildLayout();
     void buildViewPage();
     void buildSearchPage();
+    void buildPicturesPage();
     void buildMenus();
     void connectCommands();
     fotarium::ShapeButton* footerButton(const char* name, const QString& caption, const QString& hint);
@@ -249,6 +256,8 @@ private:
     // Centres the window's frame in the screen's available area.
     void centreOnScreen();
     void fitAfterResize();
+    // The check mark of Thumbs1 and the thumbnails' size, from the setting.
+    void showThumbnailSize();
     enum class DuplicateSearch { SameContent, Similar };
     void startDuplicateSearch(DuplicateSearch kind);
     void finishDuplicateSearch(const fotarium::TagPlan& plan, const QString& error);
@@ -265,6 +274,8 @@ private:
     MainFormSetup setup_;
     fotarium::PixTableModel* viewModel_ = nullptr;
     fotarium::PixTableModel* searchModel_ = nullptr;
+    fotarium::PixTableModel* thumbsModel_ = nullptr;
+    fotarium::ThumbnailLoader* thumbnails_ = nullptr;
     fotarium::PixGridDelegate* delegate_ = nullptr;
     fotarium::Slideshow* slideshow_ = nullptr;
     fotarium::SearchRunner* searchRunner_ = nullptr;
