@@ -7,11 +7,13 @@
 
 #include "core/DataPaths.h"
 #include "core/Settings.h"
+#include "picture/PictureFitting.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -60,6 +62,8 @@ struct MainFormSetup {
     QString programFolder;  // empty: the executable's folder, with a trailing "/"
     fotarium::Dialogs* dialogs = nullptr;     // nullptr: real Qt dialogs
     fotarium::SystemSeam* system = nullptr;   // nullptr: real processes
+    // Decodes and fits the current record's picture; empty: fotarium::fitPicture.
+    std::function<fotarium::FittedPicture(const QString& fileName, int panelHeight)> fitPicture;
 };
 
 class TMainForm : public QMainWindow {
@@ -284,6 +288,7 @@ private:
     QSize centredFrameMargins_; // what the frame added to the size the window was centred with
     QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together
     QString shownFile_; // the file the picture on display was decoded from
+    fotarium::FittedPicture onDisplay_; // the picture on display, as it was fitted
 };
 
 // The program's version as major, minor and release joined by points ("3.4.1").

@@ -163,6 +163,8 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
     setWindowTitle(QStringLiteral(" Quillmark Fotarium"));
     if (setup_.iniFileName.isEmpty())
         setup_.iniFileName = settingsFileName();
+    if (!setup_.fitPicture)
+        setup_.fitPicture = [](const QString& fileName, int panelHeight) { return fitPicture(fileName, panelHeight); };
     if (setup_.programFolder.isEmpty())
         setup_.programFolder = withTrailingSlash(QCoreApplication::applicationDirPath());
     if (!setup_.dialogs)

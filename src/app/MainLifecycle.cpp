@@ -228,6 +228,13 @@ void TMainForm::fitAfterResize()
     // of dragging the window's edge: the log keeps the reason, the picture on
     // display stays, and the widths go on following the window.
     try {
+        // The picture on display, unchanged and large enough, is only laid
+        // out again: a large photo takes seconds to decode.
+        const int height = Panel1->height();
+        if (Pix().RecordCount() > 0 && coversWithoutDecoding(onDisplay_, shownFile_, recordFile(Pix()), height)) {
+            ImagePanel->setGeometry(0, 0, panelWidthFor(height, onDisplay_.pictureSize), height);
+            return;
+        }
         FitPicture();
     } catch (...) {
         appendToLog(errorMessage(std::current_exception()));

@@ -60,7 +60,7 @@ void TMainForm::FitPicture()
         return;
     const QString file = recordFile(pix);
     const int height = Panel1->height();
-    const FittedPicture fitted = fotarium::fitPicture(file, height);
+    const FittedPicture fitted = setup_.fitPicture(file, height);
     ImagePanel->setGeometry(0, 0, fitted.panelWidth, height);
     if (!Pic->stretched()) {
         // The first fitting: from now on the picture fills its panel.
@@ -71,6 +71,7 @@ void TMainForm::FitPicture()
     Pic->setPicture(fitted.picture);
     Pic->setStretched(true);
     shownFile_ = file;
+    onDisplay_ = fitted;
 }
 
 void TMainForm::Copy1Click()

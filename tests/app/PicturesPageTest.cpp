@@ -53,7 +53,7 @@ protected:
         test::fillCatalogue(catalogue->fileName(), rows);
         session = std::make_unique<CatalogueSession>(catalogue->fileName());
         form = std::make_unique<TMainForm>(*session, MainFormSetup{catalogue->dir().path() + "Fotarium.Ini",
-                                                                   catalogue->dir().path(), &dialogs, &system});
+                                                                   catalogue->dir().path(), &dialogs, &system, {}});
         form->show();
         QCoreApplication::processEvents();
         form->PageControl->setCurrentWidget(form->TabPictures);
