@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,6 +35,45 @@ bool keptInPath(unsigned char c)
 
 const char* const uriKey = "Thumb::URI";
 const char* const mtimeKey = "Thumb::MTime";
+
+// A PNG chunk: length, type, data and the CRC-32 of type and data.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> crcs{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            crcs[n] = c;
+        }
+        return crcs;
+    }();
+    QByteArray chunk;
+    const auto length = quint32(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += char(length >> shift);
+    chunk += type + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (qsizetype i = 4; i < chunk.size(); ++i)
+        crc = table[(crc ^ quint8(chunk[i])) & 0xFF] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += char(crc >> shift);
+    return chunk;
+}
+
+// The keys as plain tEXt chunks right after the header: GLib and the file
+// managers read only those, and only before the picture data, while Qt would
+// write a long value compressed.
+QByteArray withKeys(const QByteArray& png, const QList<std::pair<QByteArray, QByteArray>>& keys)
+{
+    constexpr qsizetype headerEnd = 8 + 4 + 4 + 13 + 4; // signature, then IHDR
+    QByteArray chunks;
+    for (const auto& [key, value] : keys)
+        chunks += pngChunk("tEXt", key + '\0' + value);
+    return png.left(headerEnd) + chunks + png.mid(headerEnd);
+}
 
 QString softwareName() { return QStringLiteral("Fotarium ") + versionText(programVersion()); }
 
@@ -131,25 +171,34 @@ void writeThumbnail(const QString& path, const QImage& image, const ThumbnailKey
 {
     const QString folder = QFileInfo(path).path();
     makeFolders(folder);
-    QImage keyed = image;
-    keyed.setText(QLatin1String(uriKey), QString::fromLatin1(keys.uri));
-    keyed.setText(QLatin1String(mtimeKey), QString::number(keys.mtime));
-    keyed.setText(QStringLiteral("Thumb::Size"), QString::number(keys.fileSize));
+    QList<std::pair<QByteArray, QByteArray>> texts{
+        {"Thumb::URI", keys.uri},
+        {"Thumb::MTime", QByteArray::number(keys.mtime)},
+        {"Thumb::Size", QByteArray::number(keys.fileSize)},
+    };
     if (keys.pictureSize.isValid()) {
-        keyed.setText(QStringLiteral("Thumb::Image::Width"), QString::number(keys.pictureSize.width()));
-        keyed.setText(QStringLiteral("Thumb::Image::Height"), QString::number(keys.pictureSize.height()));
+        texts.append({"Thumb::Image::Width", QByteArray::number(keys.pictureSize.width())});
+        texts.append({"Thumb::Image::Height", QByteArray::number(keys.pictureSize.height())});
     }
-    keyed.setText(QStringLiteral("Software"), softwareName());
+    texts.append({"Software", softwareName().toLatin1()});
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        // Without the texts a decoded picture may carry: ours are the keys.
+        const QImage pixels = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        const QImage plain(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format());
+        if (!QImageWriter(&buffer, "png").write(plain))
+            throw Error(QStringLiteral("Cannot write the thumbnail %1: the picture cannot be encoded").arg(path));
+    }
+    png = withKeys(png, texts);
 
     // Made with O_EXCL and mode 0600; a reader never sees half a thumbnail.
     QTemporaryFile temporary(folder + QStringLiteral("/.fotarium-XXXXXX.png"));
     if (!temporary.open())
         throw Error(QStringLiteral("Cannot write the thumbnail %1: %2").arg(path, temporary.errorString()));
-    QImageWriter writer(&temporary, "png");
-    if (!writer.write(keyed) || !temporary.flush())
-        throw Error(QStringLiteral("Cannot write the thumbnail %1: %2")
-                        .arg(path, temporary.error() != QFileDevice::NoError ? temporary.errorString()
-                                                                              : writer.errorString()));
+    if (temporary.write(png) != png.size() || !temporary.flush())
+        throw Error(QStringLiteral("Cannot write the thumbnail %1: %2").arg(path, temporary.errorString()));
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
         throw Error(QStringLiteral("Cannot write the thumbnail %1: something other than a file stands there").arg(path));

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QFileInfo>
 #include <QBuffer>
@@ -51,6 +52,23 @@ TEST(ThumbnailNames, AreTheUrisGLibGivesAndTheirMd5)
         EXPECT_EQ(fileUri(QByteArray(item.path)), QByteArray(item.uri)) << item.path;
     // The standard's own example.
     EXPECT_EQ(thumbnailFileName("file:///home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697.png");
+}
+
+// The names of the tEXt chunks before the picture data: all that GLib and the
+// file managers read of a thumbnail's keys.
+QStringList plainKeysBeforeData(const QByteArray& png)
+{
+    QStringList keys;
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IDAT")
+            break;
+        if (type == "tEXt")
+            keys.append(QString::fromLatin1(png.mid(at + 8, length).split('\0').first()));
+        at += 12 + length;
+    }
+    return keys;
 }
 
 class ThumbnailCacheTest : public ::testing::Test {
@@ -105,6 +123,9 @@ TEST_F(ThumbnailCacheTest, ANewThumbnailIsWrittenWithItsKeysForTheUserAlone)
         EXPECT_EQ(written.text("Thumb::Image::Width"), "600");
         EXPECT_EQ(written.text("Thumb::Image::Height"), "400");
         EXPECT_TRUE(written.text("Software").startsWith("Fotarium "));
+        EXPECT_EQ(plainKeysBeforeData(bytesOf(path)), QStringList({"Thumb::URI", "Thumb::MTime", "Thumb::Size",
+                                                                   "Thumb::Image::Width", "Thumb::Image::Height",
+                                                                   "Software"}));
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
