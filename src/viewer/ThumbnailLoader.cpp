@@ -50,7 +50,7 @@ void ThumbnailLoader::startWork()
 {
     while (!pending_.isEmpty() && running_ < pool_.maxThreadCount()) {
         const QString fileName = pending_.takeFirst();
-        underWay_.insert(fileName, true);
+        underWay_.insert(fileName);
         ++running_;
         const ThumbnailSize size = size_;
         const bool write = writeCache_;
@@ -79,7 +79,7 @@ void ThumbnailLoader::finished(const QString& fileName, ThumbnailSize size, cons
     }
     if (size == size_) {
         if (result.image.isNull())
-            failures_.insert(fileName, true);
+            failures_.insert(fileName);
         else
             memory_.insert(fileName, new QImage(result.image), std::max<qsizetype>(1, result.image.sizeInBytes()));
         emit thumbnailReady(fileName);

@@ -7,8 +7,8 @@
 #include "picture/ThumbnailCache.h"
 
 #include <QCache>
-#include <QHash>
 #include <QImage>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
@@ -60,9 +60,9 @@ private:
     Fetch fetch_;
     QThreadPool pool_;
     QCache<QString, QImage> memory_;
-    QHash<QString, bool> failures_; // a set: the pictures without a thumbnail this run
+    QSet<QString> failures_; // the pictures without a thumbnail this run
     QStringList pending_;
-    QHash<QString, bool> underWay_;
+    QSet<QString> underWay_;
     int running_ = 0;
     bool writeCache_ = true;
 };
