@@ -121,8 +121,10 @@ ThumbnailGrid::ThumbnailGrid(PixTableModel* model, ThumbnailLoader* loader, QWid
     sizeChanged();
 
     connectGuarded(model_, &PixTableModel::currentRowChanged, this, &ThumbnailGrid::followDataset);
-    connectGuarded(model_, &QAbstractItemModel::modelReset, this,
-                   [this] { followDataset(model_->dataset().currentRow()); });
+    connectGuarded(model_, &QAbstractItemModel::modelReset, this, [this] {
+        loader_->forgetFailures();
+        followDataset(model_->dataset().currentRow());
+    });
     // Whole screens are repainted as thumbnails come, so that each paint
     // names every picture still missing on screen.
     connectGuarded(loader_, &ThumbnailLoader::thumbnailReady, this, [this] { viewport()->update(); });

@@ -37,6 +37,9 @@ public:
     QImage thumbnail(const QString& fileName);
     // True once the picture was tried and has no thumbnail (it cannot be read).
     bool failed(const QString& fileName) const { return failures_.contains(fileName); }
+    // Tries those again when next shown: a list opened anew may name files
+    // that have come back (a disk mounted again, a file restored).
+    void forgetFailures() { failures_.clear(); }
 
     // The pictures the view shows now, in the order they should come: the
     // queue becomes these, less those in memory, under way or failed.
