@@ -223,6 +223,19 @@ TEST_F(ThumbnailCacheTest, AFailureStopsRetriesUntilThePictureChanges)
     EXPECT_EQ(result.image.size(), QSize(60, 40));
 }
 
+TEST_F(ThumbnailCacheTest, AFifoOrAFolderAtAPicturesPathIsRefusedAtOnce)
+{
+    const QString fifo = dir.path() + "pics/fifo.jpg";
+    QDir().mkpath(dir.path() + "pics/folder.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& file : {fifo, dir.path() + "pics/folder.jpg"}) {
+        const ThumbnailResult result = fetchThumbnail(file, ThumbnailSize::Normal, true);
+        EXPECT_TRUE(result.image.isNull());
+        EXPECT_TRUE(result.error.contains(file)) << result.error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(thumbnailRoot()));
+}
+
 TEST_F(ThumbnailCacheTest, AnUnwritableCacheStillGivesTheThumbnailAndSaysWhy)
 {
     // A file where the thumbnail folders should be.
