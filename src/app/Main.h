@@ -1,4 +1,5 @@
-// The main window: it owns every control of the "View" and "Search" pages and
+// The main window: it owns every control of the "View", "Search" and
+// "Pictures" pages and
 // wires the commands to them; the catalogue session it shows is lent to it.
 // Each component carries its name as objectName, and each handler is a public
 // slot of the same name, so that tests and tools can find and drive them.
@@ -6,11 +7,13 @@
 
 #include "core/DataPaths.h"
 #include "core/Settings.h"
+#include "picture/PictureFitting.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -49,6 +52,8 @@ class SearchRunner;
 class Slideshow;
 class SystemSeam;
 struct TagPlan;
+class ThumbnailGrid;
+class ThumbnailLoader;
 } // namespace fotarium
 
 // Where the window finds its settings and its program folder, and which
@@ -58,6 +63,8 @@ struct MainFormSetup {
     QString programFolder;  // empty: the executable's folder, with a trailing "/"
     fotarium::Dialogs* dialogs = nullptr;     // nullptr: real Qt dialogs
     fotarium::SystemSeam* system = nullptr;   // nullptr: real processes
+    // Decodes and fits the current record's picture; empty: fotarium::fitPicture.
+    std::function<fotarium::FittedPicture(const QString& fileName, int panelHeight)> fitPicture;
 };
 
 class TMainForm : public QMainWindow {
@@ -83,6 +90,8 @@ public:
     QTabWidget* PageControl = nullptr;
     QWidget* TabView = nullptr;
     QWidget* TabSearch = nullptr;
+    QWidget* TabPictures = nullptr;
+    fotarium::ThumbnailGrid* PixThumbs = nullptr; // the "Pictures" page's thumbnails
     QListView* Lister = nullptr; // over a QStringListModel of the found files
 
     fotarium::GradientPanel* Header1 = nullptr;
@@ -124,7 +133,7 @@ public:
     QAction *FileFolder1 = nullptr, *UpDate1 = nullptr;
     QAction *SameContent1 = nullptr, *Similar1 = nullptr;
     QAction *Colour1 = nullptr, *Colour2 = nullptr, *GridColour = nullptr, *GridAlt1 = nullptr,
-            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr;
+            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr, *Thumbs1 = nullptr;
     QAction *Begin1 = nullptr, *Errors1 = nullptr, *Grids1 = nullptr, *Hints1 = nullptr,
             *SplashScreen = nullptr, *WindowsVistaCompatibility1 = nullptr;
     QAction *Print2 = nullptr, *AutoSize1 = nullptr, *AutoCentre1 = nullptr, *PrintFooter1 = nullptr;
@@ -169,6 +178,7 @@ public slots:
     void DelTagBtnClick();
     void Delete1Click();
     void Trash1Click();
+    void Thumbs1Click();
 
     // Duplicates by content, searched off the window's thread.
     void SameContent1Click();
@@ -220,6 +230,7 @@ private:
     void buildLayout();
     void buildViewPage();
     void buildSearchPage();
+    void buildPicturesPage();
     void buildMenus();
     void connectCommands();
     fotarium::ShapeButton* footerButton(const char* name, const QString& caption, const QString& hint);
@@ -253,6 +264,8 @@ private:
     // F11, Escape and the keys that step through the list while full screen, and Ctrl+Q.
     void connectViewerKeys();
     void toggleFullScreen();
+    // The check mark of Thumbs1 and the thumbnails' size, from the setting.
+    void showThumbnailSize();
     enum class DuplicateSearch { SameContent, Similar };
     void startDuplicateSearch(DuplicateSearch kind);
     void finishDuplicateSearch(const fotarium::TagPlan& plan, const QString& error);
@@ -269,6 +282,8 @@ private:
     MainFormSetup setup_;
     fotarium::PixTableModel* viewModel_ = nullptr;
     fotarium::PixTableModel* searchModel_ = nullptr;
+    fotarium::PixTableModel* thumbsModel_ = nullptr;
+    fotarium::ThumbnailLoader* thumbnails_ = nullptr;
     fotarium::PixGridDelegate* delegate_ = nullptr;
     fotarium::Slideshow* slideshow_ = nullptr;
     fotarium::FullScreen* fullScreen_ = nullptr;
@@ -278,6 +293,7 @@ private:
     QSize centredFrameMargins_; // what the frame added to the size the window was centred with
     QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together
     QString shownFile_; // the file the picture on display was decoded from
+    fotarium::FittedPicture onDisplay_; // the picture on display, as it was fitted
 };
 
 // The program's version as major, minor and release joined by points ("3.4.1").

@@ -23,6 +23,8 @@
 #include "viewer/PixGridDelegate.h"
 #include "viewer/PixTableModel.h"
 #include "viewer/Slideshow.h"
+#include "viewer/ThumbnailGrid.h"
+#include "viewer/ThumbnailLoader.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -163,6 +165,8 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
     setWindowTitle(QStringLiteral(" Quillmark Fotarium"));
     if (setup_.iniFileName.isEmpty())
         setup_.iniFileName = settingsFileName();
+    if (!setup_.fitPicture)
+        setup_.fitPicture = [](const QString& fileName, int panelHeight) { return fitPicture(fileName, panelHeight); };
     if (setup_.programFolder.isEmpty())
         setup_.programFolder = withTrailingSlash(QCoreApplication::applicationDirPath());
     if (!setup_.dialogs)
@@ -254,6 +258,7 @@ void TMainForm::buildLayout()
     }, this);
     buildViewPage();
     buildSearchPage();
+    buildPicturesPage();
     PageControl->setCurrentWidget(TabSearch);
 
     // The files an import found: shown over the pages only while it asks and adds.
@@ -418,6 +423,24 @@ void TMainForm::buildSearchPage()
     page->addWidget(Footer2);
 }
 
+void TMainForm::buildPicturesPage()
+{
+    TabPictures = new QWidget;
+    TabPictures->setObjectName(QStringLiteral("TabPictures"));
+    PageControl->addTab(TabPictures, QStringLiteral("Pictures"));
+    auto* page = new QVBoxLayout(TabPictures);
+    page->setContentsMargins(0, 0, 0, 0);
+    thumbnails_ = new ThumbnailLoader(ThumbnailSize::Normal, [this](const QString& message) {
+        appendToLog(message);
+    }, this);
+    thumbsModel_ = new PixTableModel(Pix(), {Field::Name}, this);
+    PixThumbs = new ThumbnailGrid(thumbsModel_, thumbnails_);
+    PixThumbs->setObjectName(QStringLiteral("PixThumbs"));
+    PixThumbs->setFont(cellFont());
+    setHint(PixThumbs, QStringLiteral("Double click to view\r\nRight Click for options"));
+    page->addWidget(PixThumbs);
+}
+
 void TMainForm::buildMenus()
 {
     QMenuBar* bar = menuBar();
@@ -457,6 +480,9 @@ void TMainForm::buildMenus()
     Trash1 = item(configure, "Trash1", QStringLiteral("Delete to Trash"));
     Trash1->setCheckable(true);
     Trash1->setStatusTip(QStringLiteral("Delete and Del Tag move the files to the Trash instead of deleting them for good"));
+    Thumbs1 = item(configure, "Thumbs1", QStringLiteral("Large Thumbnails"));
+    Thumbs1->setCheckable(true);
+    Thumbs1->setStatusTip(QStringLiteral("The Pictures page shows thumbnails of 256 pixels instead of 128"));
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     Begin1 = item(help, "Begin1", QStringLiteral("Begin"));

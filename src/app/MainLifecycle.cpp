@@ -18,6 +18,7 @@
 #include "viewer/CatalogueGrid.h"
 #include "viewer/PictureView.h"
 #include "viewer/Slideshow.h"
+#include "viewer/ThumbnailGrid.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -80,6 +81,9 @@ void TMainForm::connectCommands()
         connectGuarded(grid, &QWidget::customContextMenuRequested, this,
                        [this, grid](const QPoint& at) { showPopup(grid, at); });
     }
+    connectGuarded(PixThumbs, &ThumbnailGrid::dblClick, this, &TMainForm::PixGridDblClick);
+    connectGuarded(PixThumbs, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { showPopup(PixThumbs, at); });
     connectGuarded(PixGrid, &CatalogueGrid::colExit, this, &TMainForm::PixGridColExit);
     connectGuarded(PixGrid, &CatalogueGrid::colEnter, this, &TMainForm::PixGridColEnter);
     connectGuarded(PixGrid, &CatalogueGrid::titleClick, this, &TMainForm::PixGridTitleClick);
@@ -89,7 +93,7 @@ void TMainForm::connectCommands()
         {Colour1, &TMainForm::Colour1Click},         {Colour2, &TMainForm::Colour2Click},
         {GridColour, &TMainForm::GridColourClick},   {GridAlt1, &TMainForm::GridAlt1Click},
         {GridHighlight1, &TMainForm::GridHighlight1Click}, {Same1, &TMainForm::Same1Click},
-        {Trash1, &TMainForm::Trash1Click},
+        {Trash1, &TMainForm::Trash1Click},           {Thumbs1, &TMainForm::Thumbs1Click},
         {Begin1, &TMainForm::Begin1Click},           {Errors1, &TMainForm::Errors1Click},
         {Grids1, &TMainForm::Grids1Click},           {Hints1, &TMainForm::Hints1Click},
         {SplashScreen, &TMainForm::SplashScreenClick},
@@ -225,6 +229,13 @@ void TMainForm::fitAfterResize()
     // of dragging the window's edge: the log keeps the reason, the picture on
     // display stays, and the widths go on following the window.
     try {
+        // The picture on display, unchanged and large enough, is only laid
+        // out again: a large photo takes seconds to decode.
+        const int height = Panel1->height();
+        if (Pix().RecordCount() > 0 && coversWithoutDecoding(onDisplay_, shownFile_, recordFile(Pix()), height)) {
+            ImagePanel->setGeometry(0, 0, panelWidthFor(height, onDisplay_.pictureSize), height);
+            return;
+        }
         FitPicture();
     } catch (...) {
         appendToLog(errorMessage(std::current_exception()));
@@ -281,6 +292,7 @@ void TMainForm::LoadSettings()
         appendToLog(why);
     Elapsed->setText(settings.ElapseStr);
     Trash1->setChecked(isOn(settings.TrashStr));
+    showThumbnailSize();
     // Showing the setting is no change of it: only the user's pick or typing
     // runs FMaskChange, which would store -1 for a position outside the list.
     const QSignalBlocker quiet(FMask);

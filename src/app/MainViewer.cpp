@@ -13,6 +13,8 @@
 #include "viewer/PictureView.h"
 #include "viewer/PixTableModel.h"
 #include "viewer/Slideshow.h"
+#include "viewer/ThumbnailGrid.h"
+#include "viewer/ThumbnailLoader.h"
 #include "viewer/ViewerKeys.h"
 
 #include <QAction>
@@ -65,7 +67,7 @@ void TMainForm::FitPicture()
         return;
     const QString file = recordFile(pix);
     const int height = Panel1->height();
-    const FittedPicture fitted = fotarium::fitPicture(file, height);
+    const FittedPicture fitted = setup_.fitPicture(file, height);
     ImagePanel->setGeometry(fullScreen_->active() ? fullScreen_->panelGeometry(fitted.panelWidth)
                                                   : QRect(0, 0, fitted.panelWidth, height));
     if (!Pic->stretched()) {
@@ -77,6 +79,7 @@ void TMainForm::FitPicture()
     Pic->setPicture(fitted.picture);
     Pic->setStretched(true);
     shownFile_ = file;
+    onDisplay_ = fitted;
 }
 
 void TMainForm::connectViewerKeys()
@@ -123,10 +126,28 @@ void TMainForm::Copy1Click()
         if (!Pic->hasPicture())
             return;
         QApplication::clipboard()->setImage(pictureForCopy(shownFile_, Pic->picture()));
+    } else if (popupSource_ == PixThumbs) {
+        // The picture under the mouse, which the right click made current.
+        const QString file = recordFile(pix);
+        QApplication::clipboard()->setImage(pictureForCopy(file, PixThumbs->loader()->thumbnail(file)));
     } else if (auto* grid = qobject_cast<CatalogueGrid*>(popupSource_.data())) {
         const Field field = grid->pixModel()->fieldOf(grid->currentColumn());
         QApplication::clipboard()->setText(pix.field(field).AsString());
     }
+}
+
+void TMainForm::Thumbs1Click()
+{
+    // The setting leads and the check mark follows, as for Trash1.
+    settings.ThumbsStr = isOn(settings.ThumbsStr) ? QStringLiteral("No") : QStringLiteral("Yes");
+    showThumbnailSize();
+}
+
+void TMainForm::showThumbnailSize()
+{
+    Thumbs1->setChecked(isOn(settings.ThumbsStr));
+    thumbnails_->setSize(isOn(settings.ThumbsStr) ? ThumbnailSize::Large : ThumbnailSize::Normal);
+    PixThumbs->sizeChanged();
 }
 
 void TMainForm::Fwd1Click() { slideshow_->start(Slideshow::Direction::Forward, Elapsed->text()); }
@@ -205,6 +226,7 @@ void TMainForm::ApplyColours()
             model->look(column).background = colourFromText(settings.Grad3Str);
         model->looksChanged();
     }
-    for (QWidget* widget : {static_cast<QWidget*>(Elapsed), Panel1, static_cast<QWidget*>(SHT)})
+    for (QWidget* widget : {static_cast<QWidget*>(Elapsed), Panel1, static_cast<QWidget*>(SHT),
+                            static_cast<QWidget*>(PixThumbs)})
         setBackground(widget, colourFromText(settings.Grad3Str));
 }

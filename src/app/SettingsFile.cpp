@@ -36,9 +36,13 @@ const std::array<Key, 14> keys{{
     {u"SrchF", &Settings::SrchF},
 }};
 
-// Written only when on, or when the file holds it already, so that a file
-// that never had it keeps exactly the keys above.
-constexpr QStringView trashKey = u"TrashStr";
+// Switches of our own beyond those keys, written only when on or when the
+// file holds them already, so that a file that never had them keeps exactly
+// the keys above.
+const std::array<Key, 2> switches{{
+    {u"TrashStr", &Settings::TrashStr},
+    {u"ThumbsStr", &Settings::ThumbsStr},
+}};
 
 } // namespace
 
@@ -50,7 +54,8 @@ void readSettings(const IniFile& ini, Settings& settings)
         const QString& fallback = key.field == &Settings::SrchF ? settings.SrchF : defaults.*key.field;
         settings.*key.field = ini.readString(section, key.name, fallback);
     }
-    settings.TrashStr = ini.readString(section, trashKey, defaults.TrashStr);
+    for (const Key& key : switches)
+        settings.*key.field = ini.readString(section, key.name, defaults.*key.field);
     if (settings.Mask.isEmpty() || settings.Mask == QLatin1String("*.JPG"))
         settings.Mask = QStringLiteral("0");
 }
@@ -83,8 +88,10 @@ void writeSettings(IniFile& ini, Settings& settings, const QString& elapsedText)
         settings.FolderStr = QStringLiteral("/");
     for (const Key& key : keys)
         ini.writeString(section, key.name, settings.*key.field);
-    if (isOn(settings.TrashStr) || ini.contains(section, trashKey))
-        ini.writeString(section, trashKey, settings.TrashStr);
+    for (const Key& key : switches) {
+        if (isOn(settings.*key.field) || ini.contains(section, key.name))
+            ini.writeString(section, key.name, settings.*key.field);
+    }
 }
 
 void saveSettingsFile(const QString& path, Settings& settings, const QString& elapsedText)

@@ -24,6 +24,8 @@ struct Settings {
     // Beyond the fourteen keys of old: deleting moves files to the desktop's
     // trash when on.
     QString TrashStr = QStringLiteral("No");
+    // The "Pictures" page shows thumbnails of 256 pixels in place of 128 when on.
+    QString ThumbsStr = QStringLiteral("No");
 };
 
 // A Yes/No switch counts as on only when it is exactly "Yes".

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace fotarium {
 
@@ -25,11 +26,42 @@ int panelWidthFor(int panelHeight, const QSize& pictureSize)
     return int(std::clamp<qint64>(width, 0, MaxWidgetSize));
 }
 
+namespace {
+QSize ratioSize(const std::optional<QSize>& headerSize, int orientation, const QSize& decodedFullSize)
+{
+    const bool usable = headerSize && headerSize->width() > 0 && headerSize->height() > 0;
+    return usable ? uprightSize(*headerSize, orientation) : decodedFullSize;
+}
+
+PictureFileState stateOf(const struct stat& info)
+{
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+} // namespace
+
 int fittedPanelWidth(int panelHeight, const std::optional<QSize>& headerSize, int orientation,
                      const QSize& decodedFullSize)
 {
-    const bool usable = headerSize && headerSize->width() > 0 && headerSize->height() > 0;
-    return panelWidthFor(panelHeight, usable ? uprightSize(*headerSize, orientation) : decodedFullSize);
+    return panelWidthFor(panelHeight, ratioSize(headerSize, orientation, decodedFullSize));
+}
+
+std::optional<PictureFileState> pictureFileState(const QString& fileName)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return std::nullopt;
+    return stateOf(info);
+}
+
+bool coversWithoutDecoding(const FittedPicture& shown, const QString& shownFile, const QString& currentFile,
+                           int panelHeight)
+{
+    if (shown.picture.isNull() || shownFile.isEmpty() || shownFile != currentFile)
+        return false;
+    if (pictureFileState(currentFile) != shown.fileState)
+        return false;
+    return shown.picture.height() >= panelHeight || shown.picture.size() == shown.fullSize;
 }
 
 FittedPicture fitPicture(QIODevice& device, const QString& fileName, int panelHeight)
@@ -40,14 +72,25 @@ FittedPicture fitPicture(QIODevice& device, const QString& fileName, int panelHe
         headerSize = QSize(width, height);
     // Covering the height covers the width too: the panel has the picture's ratio.
     const DecodedPicture decoded = readPicture(device, fileName, QSize(0, panelHeight));
-    return {fittedPanelWidth(panelHeight, headerSize, decoded.orientation, decoded.fullSize), decoded.image};
+    FittedPicture fitted;
+    fitted.pictureSize = ratioSize(headerSize, decoded.orientation, decoded.fullSize);
+    fitted.panelWidth = panelWidthFor(panelHeight, fitted.pictureSize);
+    fitted.picture = decoded.image;
+    fitted.fullSize = decoded.fullSize;
+    return fitted;
 }
 
 FittedPicture fitPicture(const QString& fileName, int panelHeight)
 {
     QFile file;
     openPictureFile(fileName, file);
-    return fitPicture(file, fileName, panelHeight);
+    // Taken from the open file, so that it is the version that was decoded.
+    struct stat info {};
+    const bool known = ::fstat(file.handle(), &info) == 0;
+    FittedPicture fitted = fitPicture(file, fileName, panelHeight);
+    if (known)
+        fitted.fileState = stateOf(info);
+    return fitted;
 }
 
 QImage pictureForCopy(const QString& shownFrom, const QImage& shown)

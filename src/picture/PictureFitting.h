@@ -22,10 +22,33 @@ int panelWidthFor(int panelHeight, const QSize& pictureSize);
 int fittedPanelWidth(int panelHeight, const std::optional<QSize>& headerSize, int orientation,
                      const QSize& decodedFullSize);
 
+// What tells a file from its next version: the same name may come to hold
+// another file (replaced, restored) or other bytes (saved again).
+struct PictureFileState {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 mtimeNs = 0;
+    bool operator==(const PictureFileState&) const = default;
+};
+// Follows links; nullopt when nothing can be looked at there.
+std::optional<PictureFileState> pictureFileState(const QString& fileName);
+
 struct FittedPicture {
     int panelWidth = 0;
-    QImage picture; // upright, decoded at the scale that covers the panel
+    QImage picture;            // upright, decoded at the scale that covers the panel
+    QSize pictureSize;         // the size the panel takes its ratio from
+    QSize fullSize;            // the decoded picture's full upright size
+    PictureFileState fileState; // of the file as it was opened for decoding
 };
+
+// True when a panel of this height can show the picture already decoded:
+// the current record names the same file, unchanged since it was decoded,
+// and the decoded picture covers the height (or is the picture at its full
+// size, which no decoding could better). The panel then takes
+// panelWidthFor(panelHeight, shown.pictureSize) and nothing is decoded.
+bool coversWithoutDecoding(const FittedPicture& shown, const QString& shownFile, const QString& currentFile,
+                           int panelHeight);
 
 // What FitPicture shows: reads the header, decodes the picture at the scale
 // that covers a panel of that height, and works out the panel's width. Throws

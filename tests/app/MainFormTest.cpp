@@ -48,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace fotarium;
@@ -79,7 +81,11 @@ protected:
         form.reset();
         session = std::make_unique<CatalogueSession>(catalogue->fileName());
         form = std::make_unique<TMainForm>(*session,
-                                           MainFormSetup{iniFileName(), programFolder(), &dialogs, &system});
+                                           MainFormSetup{iniFileName(), programFolder(), &dialogs, &system,
+                                                         [this](const QString& file, int height) {
+                                                             ++fittings;
+                                                             return fitPicture(file, height);
+                                                         }});
     }
 
     QString iniFileName() const { return catalogue->dir().path() + "Fotarium.Ini"; }
@@ -100,6 +106,7 @@ protected:
     std::unique_ptr<test::TempCatalogue> catalogue;
     std::unique_ptr<CatalogueSession> session; // outlives the window, as in the program
     std::unique_ptr<TMainForm> form;
+    int fittings = 0; // pictures decoded for display
 };
 
 FixtureRow row(qint64 ref, const QString& name, const QString& path, const QString& dateTime,
@@ -170,15 +177,63 @@ TEST_F(MainFormTest, StartDecodesThePictureOnceAndResizesTogetherFitOnce)
     // Fitted, the picture fills its panel inside the frame.
     EXPECT_EQ(form->Pic->geometry(), form->ImagePanel->contentsRect().adjusted(1, 1, -1, -1));
 
-    // Dragging an edge: the columns follow each step, the picture is fitted once.
+    // Dragging an edge: the columns follow each step, the picture is fitted
+    // once, from what was decoded (a lower panel needs no new decode).
     const int column = form->PixGrid->columnWidth(1);
     for (int step = 1; step <= 3; ++step)
         form->resize(form->width() + 100, form->height() - 50);
     EXPECT_GT(form->PixGrid->columnWidth(1), column);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(decodes.count(), 2);
+    EXPECT_EQ(decodes.count(), 1);
     EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 400 / 300);
+}
+
+// A resize only lays out the picture on display again when the current record
+// still names its file, unchanged, and what was decoded covers the new height.
+TEST_F(MainFormTest, AResizeDecodesOnlyWhenThePictureOnDisplayCannotServe)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    picture("a.jpg", {1600, 1200}); // decoded at 1/2 for a panel of 572: 600 high
+    const QString second = picture("b.jpg", {300, 400});
+    create({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")});
+    form->show();
+    QCoreApplication::processEvents();
+    Dataset& pix = form->Pix();
+    pix.First();
+    form->PixGridDblClick();
+    const int before = fittings;
+    const auto resizeBy = [this](int dy) {
+        form->resize(form->width(), form->height() + dy);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    resizeBy(-60);
+    EXPECT_EQ(fittings, before);
+    EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 4 / 3);
+    resizeBy(100); // 612 high: the half-size decode no longer covers it
+    EXPECT_EQ(fittings, before + 1);
+    EXPECT_EQ(form->Pic->picture().height(), 1200);
+    resizeBy(-30);
+    EXPECT_EQ(fittings, before + 1);
+
+    // The record moved without a double click: the resize shows its picture.
+    pix.Next();
+    resizeBy(-10);
+    EXPECT_EQ(fittings, before + 2);
+    EXPECT_EQ(form->ImagePanel->width(), form->Panel1->height() * 3 / 4);
+    resizeBy(-10);
+    EXPECT_EQ(fittings, before + 2);
+
+    // The file changed since it was decoded.
+    QImage other(300, 400, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    other.save(second, "JPEG", 50);
+    const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(second).constData(), later, 0), 0);
+    resizeBy(-10);
+    EXPECT_EQ(fittings, before + 3);
 }
 
 TEST_F(MainFormTest, TheDesignSizesHoldBeforeTheFirstFitting)
@@ -626,7 +681,7 @@ TEST(MainFormStart, WithoutACatalogueNothingIsCreated)
     ScriptedDialogs dialogs;
     try {
         CatalogueSession session(missing);
-        TMainForm form(session, MainFormSetup{dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr});
+        TMainForm form(session, MainFormSetup{dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr, {}});
         FAIL() << "the window opened without a catalogue";
     } catch (const std::exception& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(missing));

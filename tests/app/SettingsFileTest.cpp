@@ -59,6 +59,7 @@ void expectSame(const Settings& a, const Settings& b)
     EXPECT_EQ(a.SameStr, b.SameStr);
     EXPECT_EQ(a.SrchF, b.SrchF);
     EXPECT_EQ(a.TrashStr, b.TrashStr);
+    EXPECT_EQ(a.ThumbsStr, b.ThumbsStr);
 }
 
 Settings loaded(const QString& path, ScriptedDialogs& dialogs, const QString& srchF = {}, QString* why = nullptr)
@@ -133,40 +134,43 @@ TEST(SettingsFile, RoundTripKeepsEveryValueAndEverythingElse)
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
-// TrashStr is read after SrchF, and written after it only when it is on or
-// was in the file already: a file that never had it keeps the fourteen keys.
-TEST(SettingsFile, TrashStrIsWrittenWhenOnOrAlreadyThere)
+// TrashStr and ThumbsStr are read after SrchF, and written after it only when
+// on or in the file already: a file that never had them keeps the fourteen keys.
+TEST(SettingsFile, OurSwitchesAreWrittenWhenOnOrAlreadyThere)
 {
     struct Case {
         const char* inFile; // nullptr: no such key
         const char* read;
         const char* setTo;  // nullptr: left as read
-        const char* saved;  // the end of the saved file
+        const char* saved;  // the end of the saved file, after "SrchF=/s\r\n"
     };
     const Case cases[] = {
-        {nullptr, "No", nullptr, "SrchF=/s\r\n"},
-        {nullptr, "No", "Yes", "SrchF=/s\r\nTrashStr=Yes\r\n"},
-        {"No", "No", nullptr, "SrchF=/s\r\nTrashStr=No\r\n"},
-        {"Yes", "Yes", "No", "SrchF=/s\r\nTrashStr=No\r\n"},
-        {"yes", "yes", nullptr, "SrchF=/s\r\nTrashStr=yes\r\n"}, // not on, and kept as it was
+        {nullptr, "No", nullptr, ""},
+        {nullptr, "No", "Yes", "=Yes\r\n"},
+        {"No", "No", nullptr, "=No\r\n"},
+        {"Yes", "Yes", "No", "=No\r\n"},
+        {"yes", "yes", nullptr, "=yes\r\n"}, // not on, and kept as it was
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.inFile ? c.inFile : "no key");
-        test::TempDir dir;
-        const QString path = dir.path() + "Fotarium.Ini";
-        Settings first;
-        first.SrchF = "/s";
-        saveSettingsFile(path, first, "2"); // as a first close leaves it
-        if (c.inFile)
-            dir.write("Fotarium.Ini", contents(path) + "TrashStr=" + c.inFile + "\r\n");
-        ScriptedDialogs dialogs;
-        Settings settings = loaded(path, dialogs);
-        EXPECT_EQ(settings.TrashStr, c.read);
-        if (c.setTo)
-            settings.TrashStr = c.setTo;
-        saveSettingsFile(path, settings, "2");
-        EXPECT_TRUE(contents(path).endsWith(c.saved)) << contents(path).toStdString();
-        EXPECT_EQ(loaded(path, dialogs).TrashStr, settings.TrashStr);
+    for (const auto& [key, field] : {std::pair{"TrashStr", &Settings::TrashStr}, std::pair{"ThumbsStr", &Settings::ThumbsStr}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(key) + " " + (c.inFile ? c.inFile : "no key"));
+            test::TempDir dir;
+            const QString path = dir.path() + "Fotarium.Ini";
+            Settings first;
+            first.SrchF = "/s";
+            saveSettingsFile(path, first, "2"); // as a first close leaves it
+            if (c.inFile)
+                dir.write("Fotarium.Ini", contents(path) + key + "=" + c.inFile + "\r\n");
+            ScriptedDialogs dialogs;
+            Settings settings = loaded(path, dialogs);
+            EXPECT_EQ(settings.*field, c.read);
+            if (c.setTo)
+                settings.*field = c.setTo;
+            saveSettingsFile(path, settings, "2");
+            const QByteArray end = QByteArray("SrchF=/s\r\n") + (*c.saved ? QByteArray(key) + c.saved : QByteArray());
+            EXPECT_TRUE(contents(path).endsWith(end)) << contents(path).toStdString();
+            EXPECT_EQ(loaded(path, dialogs).*field, settings.*field);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -206,6 +207,27 @@ QByteArray withDeclaredSize(QByteArray jpeg, int width, int height)
     jpeg[frame + 7] = char(width >> 8);
     jpeg[frame + 8] = char(width & 0xFF);
     return jpeg;
+}
+
+QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double light = 90 + 60 * std::sin(x * 0.0011) * std::cos(y * 0.0017);
+            const double texture = 25 * std::sin(x * 0.05 + y * 0.03) * std::sin(y * 0.07);
+            int channel[3];
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                const int noise = int(seed >> 27) - 16;
+                channel[c] = std::clamp(int(light + texture * (c + 1) / 2) + noise + c * 20, 0, 255);
+            }
+            line[x] = qRgb(channel[0], channel[1], channel[2]);
+        }
+    }
+    return image;
 }
 
 } // namespace fotarium::test

@@ -36,6 +36,11 @@ QByteArray exifPayload(int orientation, bool bigEndian);
 // every turn and mirror of it looks different.
 QImage quadrants(int width, int height);
 
+// A photo-like picture: smooth light, some texture, and sensor noise, so that
+// the entropy decoding costs what it costs on a real photo. The same for the
+// same size.
+QImage photoLike(int width, int height);
+
 // The byte offset of the first marker with this code in JPEG data.
 qsizetype markerOffset(const QByteArray& jpeg, quint8 code);
 
