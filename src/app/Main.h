@@ -264,6 +264,7 @@ private:
     // F11, Escape and the keys that step through the list while full screen, and Ctrl+Q.
     void connectViewerKeys();
     void toggleFullScreen();
+    void placeImagePanel(int panelWidth);
     // The check mark of Thumbs1 and the thumbnails' size, from the setting.
     void showThumbnailSize();
     enum class DuplicateSearch { SameContent, Similar };

@@ -233,7 +233,7 @@ void TMainForm::fitAfterResize()
         // out again: a large photo takes seconds to decode.
         const int height = Panel1->height();
         if (Pix().RecordCount() > 0 && coversWithoutDecoding(onDisplay_, shownFile_, recordFile(Pix()), height)) {
-            ImagePanel->setGeometry(0, 0, panelWidthFor(height, onDisplay_.pictureSize), height);
+            placeImagePanel(panelWidthFor(height, onDisplay_.pictureSize));
             return;
         }
         FitPicture();

@@ -68,8 +68,7 @@ void TMainForm::FitPicture()
     const QString file = recordFile(pix);
     const int height = Panel1->height();
     const FittedPicture fitted = setup_.fitPicture(file, height);
-    ImagePanel->setGeometry(fullScreen_->active() ? fullScreen_->panelGeometry(fitted.panelWidth)
-                                                  : QRect(0, 0, fitted.panelWidth, height));
+    placeImagePanel(fitted.panelWidth);
     if (!Pic->stretched()) {
         // The first fitting: from now on the picture fills its panel.
         Pic->setMinimumSize(0, 0);
@@ -80,6 +79,13 @@ void TMainForm::FitPicture()
     Pic->setStretched(true);
     shownFile_ = file;
     onDisplay_ = fitted;
+}
+
+// Full screen centres the picture on black; otherwise it stands at the left of Panel1.
+void TMainForm::placeImagePanel(int panelWidth)
+{
+    ImagePanel->setGeometry(fullScreen_->active() ? fullScreen_->panelGeometry(panelWidth)
+                                                  : QRect(0, 0, panelWidth, Panel1->height()));
 }
 
 void TMainForm::connectViewerKeys()
