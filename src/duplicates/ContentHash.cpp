@@ -1,6 +1,6 @@
 #include "duplicates/ContentHash.h"
 
-#include <QFile>
+#include "core/RegularFile.h"
 
 #include <cstring>
 #include <vector>
@@ -58,7 +58,10 @@ ssize_t readFull(int fd, char* buffer, std::size_t count)
 
 int FileReader::open(const QString& path) const
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Never a plain open: a fifo put in a file's place since the survey
+    // would keep the worker waiting for a writer.
+    QString reason;
+    const int fd = openRegularDescriptor(path, reason);
     if (fd >= 0)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;

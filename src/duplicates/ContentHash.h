@@ -23,7 +23,8 @@ constexpr qint64 HeadTailBytes = 4096;
 class FileReader {
 public:
     virtual ~FileReader() = default;
-    // A descriptor open for reading, or -1.
+    // A descriptor open for reading, or -1; only a regular file is opened,
+    // and never in a way that could block.
     virtual int open(const QString& path) const;
 };
 
