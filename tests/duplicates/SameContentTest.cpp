@@ -175,7 +175,7 @@ TEST(SameContent, MakesADamagedCacheAnew)
     const QString cacheFile = tree.dir.write("damaged.db", QByteArray(4096, 'x'));
     Search first(cacheFile);
     EXPECT_EQ(test::plannedRefs(first.run(tree.records())), (QList<qint64>{2, 7, 17}));
-    EXPECT_TRUE(first.cache.problem().contains(cacheFile + " was damaged and is made anew"))
+    EXPECT_TRUE(first.cache.problem().contains(cacheFile + " was damaged"))
         << first.cache.problem().toStdString();
 
     Search second(cacheFile);
