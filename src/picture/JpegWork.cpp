@@ -163,7 +163,7 @@ JpegWork countJpegWork(QIODevice& device)
                 ok = ok && bytes.get(start) && bytes.get(end) && bytes.get(positions);
                 left -= 3;
                 work.blockScans += blocks;
-                if (positions >> 4)
+                if ((positions >> 4) != 0 && start > 0)
                     work.refiningBlockScans += blocks;
                 ++work.scans;
             }
@@ -183,8 +183,8 @@ void checkJpegWork(const JpegWork& work, const QString& fileName)
                                      .arg(work.uncountable));
     if (work.cost() > JpegWorkBudget)
         throwLoadError(fileName, QStringLiteral("decoding it would take too long: its %1 scans pass over %2 blocks "
-                                                "of 8 x 8 pixels in all, a refining pass counted %3 times, more "
-                                                "than the %4 allowed")
+                                                "of 8 x 8 pixels in all, a pass that refines AC coefficients counted %3 "
+                                                "times, more than the %4 allowed")
                                      .arg(work.scans).arg(work.cost()).arg(RefinementWeight).arg(JpegWorkBudget));
 }
 

@@ -67,10 +67,11 @@ TEST(JpegWork, CountedFromTheMarkers)
     // 64 x 64 in 4:2:0 colour: 64 luma blocks and 16 of each chroma plane.
     // The standard progression's ten scans: DC twice over all 96 blocks, luma
     // four times (64), each chroma plane twice (16); the second of each refines.
+    // encodeGreyProgressive's 435 refinements: 7 of the DC coefficient.
     const Case cases[] = {
         {"baseline, one interleaved scan", colour(false), 1, 96, 96, 0, ""},
-        {"progressive", colour(true), 10, 96, 2 * 96 + 4 * 64 + 4 * 16, 96 + 2 * 64 + 2 * 16, ""},
-        {"grey, 499 scans", encodeGreyProgressive(20, 12, 499), 499, 3 * 2, 499 * 3 * 2, 435 * 3 * 2, ""},
+        {"progressive", colour(true), 10, 96, 2 * 96 + 4 * 64 + 4 * 16, 2 * 64 + 2 * 16, ""},
+        {"grey, 499 scans", encodeGreyProgressive(20, 12, 499), 499, 3 * 2, 499 * 3 * 2, 428 * 3 * 2, ""},
         {"cut after the frame header", colour(true).left(markerOffset(colour(true), 0xDA)), 0, 96, 0, 0,
          "they end before the first scan"},
         {"not a JPEG", QByteArray("BM not a jpeg at all"), 0, 0, 0, 0, "they end before the first scan"},
@@ -120,8 +121,8 @@ TEST(JpegWork, BudgetRefusesJustOverAndKeepsJustUnder)
         } catch (const Error& error) {
             EXPECT_EQ(error.message(), QStringLiteral("Cannot load the picture /photos/over.jpg: decoding it would "
                                                       "take too long: its 499 scans pass over %1 blocks of 8 x 8 "
-                                                      "pixels in all, a refining pass counted %2 times, more than "
-                                                      "the %3 allowed")
+                                                      "pixels in all, a pass that refines AC coefficients counted "
+                                                      "%2 times, more than the %3 allowed")
                                            .arg(work.cost())
                                            .arg(RefinementWeight)
                                            .arg(JpegWorkBudget));
