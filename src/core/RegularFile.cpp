@@ -25,6 +25,8 @@ PathKind kindOf(mode_t mode)
         return PathKind::Socket;
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return PathKind::Device;
+    if (S_ISLNK(mode))
+        return PathKind::Link;
     return PathKind::Other;
 }
 
@@ -49,6 +51,14 @@ PathKind pathKind(const QString& path)
     return kindOf(info.st_mode);
 }
 
+PathKind entryKind(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
+    return kindOf(info.st_mode);
+}
+
 QString describeKind(PathKind kind)
 {
     switch (kind) {
@@ -60,6 +70,8 @@ QString describeKind(PathKind kind)
         return QStringLiteral("a socket");
     case PathKind::Device:
         return QStringLiteral("a device");
+    case PathKind::Link:
+        return QStringLiteral("a symbolic link");
     case PathKind::Missing:
         return QStringLiteral("missing");
     case PathKind::Regular:
@@ -70,29 +82,37 @@ QString describeKind(PathKind kind)
     return QStringLiteral("an entry of another kind");
 }
 
-bool openRegularFile(const QString& path, QFile& file, QString& reason)
+int openRegularDescriptor(const QString& path, QString& reason)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     if (::stat(name.constData(), &info) != 0) {
         reason = systemReason(errno);
-        return false;
+        return -1;
     }
     if (!S_ISREG(info.st_mode)) {
         reason = notAFile(kindOf(info.st_mode));
-        return false;
+        return -1;
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         reason = systemReason(errno);
-        return false;
+        return -1;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         // Swapped for something else since the first look.
         reason = S_ISREG(info.st_mode) ? systemReason(errno) : notAFile(kindOf(info.st_mode));
         ::close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool openRegularFile(const QString& path, QFile& file, QString& reason)
+{
+    const int fd = openRegularDescriptor(path, reason);
+    if (fd < 0)
+        return false;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         reason = file.errorString();
         ::close(fd);

@@ -10,8 +10,10 @@ class QFile;
 namespace fotarium {
 
 // What is at path, following symbolic links.
-enum class PathKind { Missing, Regular, Folder, Fifo, Socket, Device, Other };
+enum class PathKind { Missing, Regular, Folder, Fifo, Socket, Device, Link, Other };
 PathKind pathKind(const QString& path);
+// What is at path itself: a symbolic link there is not followed (Link).
+PathKind entryKind(const QString& path);
 
 // "a folder", "a fifo", ... for a path that is not a regular file.
 QString describeKind(PathKind kind);
@@ -28,5 +30,7 @@ QString notAFile(PathKind kind);
 // failure returns false and sets reason ("it is a fifo, not a file", or the
 // system's reason); file stays closed.
 bool openRegularFile(const QString& path, QFile& file, QString& reason);
+// The same, giving the open descriptor (close-on-exec), or -1.
+int openRegularDescriptor(const QString& path, QString& reason);
 
 } // namespace fotarium

@@ -1,6 +1,6 @@
 #include "duplicates/ContentHash.h"
 
-#include <QFile>
+#include "core/RegularFile.h"
 
 #include <cstring>
 #include <vector>
@@ -58,7 +58,10 @@ ssize_t readFull(int fd, char* buffer, std::size_t count)
 
 int FileReader::open(const QString& path) const
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Never a plain open: a fifo put in a file's place since the survey
+    // would keep the worker waiting for a writer.
+    QString reason;
+    const int fd = openRegularDescriptor(path, reason);
     if (fd >= 0)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return fd;
@@ -83,7 +86,7 @@ std::optional<Hash128> headTailHash(int fd, qint64 size)
     return hashOf(XXH3_128bits(buffer, sizeof buffer));
 }
 
-std::optional<Hash128> contentHash(int fd, qint64 size)
+std::optional<Hash128> contentHash(int fd, qint64 size, const std::atomic<bool>& cancelled)
 {
     XXH3_state_t* state = XXH3_createState();
     if (!state)
@@ -92,7 +95,7 @@ std::optional<Hash128> contentHash(int fd, qint64 size)
     std::vector<char> buffer(ReadChunk);
     qint64 total = 0;
     bool ok = ::lseek(fd, 0, SEEK_SET) == 0;
-    while (ok) {
+    while (ok && !cancelled.load(std::memory_order_relaxed)) {
         const ssize_t got = readFull(fd, buffer.data(), buffer.size());
         if (got < 0) {
             ok = false;
@@ -105,18 +108,18 @@ std::optional<Hash128> contentHash(int fd, qint64 size)
     }
     const Hash128 result = hashOf(XXH3_128bits_digest(state));
     XXH3_freeState(state);
-    if (!ok || total != size)
+    if (!ok || total != size || cancelled.load(std::memory_order_relaxed))
         return std::nullopt;
     return result;
 }
 
-std::optional<bool> sameBytes(int fdA, int fdB)
+std::optional<bool> sameBytes(int fdA, int fdB, const std::atomic<bool>& cancelled)
 {
     if (::lseek(fdA, 0, SEEK_SET) != 0 || ::lseek(fdB, 0, SEEK_SET) != 0)
         return std::nullopt;
     std::vector<char> a(ReadChunk);
     std::vector<char> b(ReadChunk);
-    for (;;) {
+    while (!cancelled.load(std::memory_order_relaxed)) {
         const ssize_t gotA = readFull(fdA, a.data(), a.size());
         const ssize_t gotB = readFull(fdB, b.data(), b.size());
         if (gotA < 0 || gotB < 0)
@@ -126,6 +129,7 @@ std::optional<bool> sameBytes(int fdA, int fdB)
         if (gotA == 0)
             return true;
     }
+    return std::nullopt;
 }
 
 } // namespace fotarium

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -23,7 +24,8 @@ constexpr qint64 HeadTailBytes = 4096;
 class FileReader {
 public:
     virtual ~FileReader() = default;
-    // A descriptor open for reading, or -1.
+    // A descriptor open for reading, or -1; only a regular file is opened,
+    // and never in a way that could block.
     virtual int open(const QString& path) const;
 };
 
@@ -46,10 +48,11 @@ private:
 // read fails or comes up short.
 std::optional<Hash128> headTailHash(int fd, qint64 size);
 // XXH3-128 of exactly size bytes from the start; nothing when the file ends
-// sooner or goes on (it changed) or a read fails.
-std::optional<Hash128> contentHash(int fd, qint64 size);
+// sooner or goes on (it changed) or a read fails, or when cancelled is set
+// part way (a large file takes seconds: closing the window must not wait).
+std::optional<Hash128> contentHash(int fd, qint64 size, const std::atomic<bool>& cancelled);
 // Whether both files hold the same bytes, read from their starts; nothing
-// when a read fails.
-std::optional<bool> sameBytes(int fdA, int fdB);
+// when a read fails or cancelled is set part way.
+std::optional<bool> sameBytes(int fdA, int fdB, const std::atomic<bool>& cancelled);
 
 } // namespace fotarium

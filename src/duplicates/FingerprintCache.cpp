@@ -2,7 +2,9 @@
 
 #include "catalogue/SqliteError.h"
 #include "catalogue/Statement.h"
+#include "core/RegularFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,9 @@
 #include <QStringList>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <numeric>
@@ -26,17 +31,28 @@ bool isDamage(int code)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// Raised when the layout of the cache file changes; an older file is emptied.
-constexpr int CacheVersion = 2;
+// Marks the file as ours ("FtPx" in ASCII), so that a file of another program
+// found at our name is told apart and never changed.
+constexpr int ApplicationId = 0x46745078;
+
+// Raised when the layout of the cache file changes; a cache of ours of
+// another version is made anew.
+constexpr int CacheVersion = 3;
+
+// The last version written before the mark: a file without the mark is taken
+// for ours only when it holds exactly that version's one table.
+constexpr int UnmarkedVersion = 2;
 
 // Without a rowid, the rows lie in the order of their keys: read in that
-// order, they meet the files being looked up sorted the same way.
-const QString CreateTable = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS files (device INTEGER NOT NULL, inode INTEGER NOT NULL,"
+// order, they meet the files being looked up sorted the same way. (The
+// unmarked version had this layout too.)
+const QString Table = QStringLiteral(
+    "files (device INTEGER NOT NULL, inode INTEGER NOT NULL,"
     " size INTEGER NOT NULL, modified INTEGER NOT NULL, changed INTEGER NOT NULL,"
     " headLow INTEGER, headHigh INTEGER, contentLow INTEGER, contentHigh INTEGER,"
     " fingerprint INTEGER, width INTEGER, height INTEGER, unreadable INTEGER NOT NULL DEFAULT 0,"
     " PRIMARY KEY (device, inode)) WITHOUT ROWID");
+const QString CreateTable = QStringLiteral("CREATE TABLE ") + Table;
 
 struct Column {
     const char* name;
@@ -75,6 +91,49 @@ void exec(sqlite3* db, const QString& sql)
     }
 }
 
+qint64 pragma(sqlite3* db, const char* name)
+{
+    Statement statement(db, QStringLiteral("PRAGMA %1").arg(QLatin1StringView(name)));
+    return statement.step() ? statement.int64At(0) : 0;
+}
+
+// What a file at our name holds, read before anything is written to it.
+struct Holding {
+    qint64 applicationId = 0;
+    qint64 version = 0;
+    QStringList tables;          // the names of its tables
+    QStringList schema;          // every entry's type, name and text
+};
+
+Holding holdingOf(sqlite3* db)
+{
+    Holding holding{pragma(db, "application_id"), pragma(db, "user_version"), {}, {}};
+    Statement entries(db, QStringLiteral("SELECT type, name, sql FROM sqlite_schema"));
+    while (entries.step()) {
+        if (entries.textAt(0) == QLatin1StringView("table"))
+            holding.tables << entries.textAt(1);
+        holding.schema << entries.textAt(0) + u' ' + entries.textAt(1) + u' ' + entries.textAt(2);
+    }
+    return holding;
+}
+
+// Whether the file is a cache of ours of another version, or empty, and may
+// be made anew; throws for another program's file, which is left as it is.
+bool needsMakingAnew(const Holding& holding)
+{
+    if (holding.applicationId == ApplicationId)
+        return holding.version != CacheVersion;
+    if (holding.applicationId == 0 && holding.version == 0 && holding.schema.isEmpty())
+        return true; // new
+    if (holding.applicationId == 0 && holding.version == UnmarkedVersion
+        && holding.schema == QStringList{QStringLiteral("table files ") + CreateTable})
+        return true;
+    if (holding.applicationId != 0)
+        throw Error(QStringLiteral("it is another program's file (application id %1), left as it is")
+                          .arg(holding.applicationId));
+    throw Error(QStringLiteral("it is another program's SQLite file, left as it is"));
+}
+
 std::optional<Hash128> hashAt(const Statement& row, int column)
 {
     if (row.isNull(column) || row.isNull(column + 1))
@@ -99,19 +158,31 @@ FingerprintCache::FingerprintCache(const QString& fileName) : fileName_(fileName
 {
     if (fileName_.isEmpty())
         return;
-    QDir().mkpath(QFileInfo(fileName_).absolutePath());
+    const QFileInfo info(fileName_);
+    QDir().mkpath(info.absolutePath());
+    // The folders may be reached through links (a ~/.cache kept on another
+    // disk); the file itself never is.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty()) {
+        giveUp(QStringLiteral("its folder cannot be made"));
+        return;
+    }
+    openName_ = folder + u'/' + info.fileName();
     try {
         open();
     } catch (const SqliteError& error) {
         // What the cache holds can always be read again from the files, so a
-        // damaged cache is made anew rather than left aside on every run.
-        if (!isDamage(error.code()) || !removeFile()) {
+        // damaged cache is made anew rather than left aside on every run;
+        // the damaged file is kept under another name, never deleted.
+        QString damaged;
+        if (!isDamage(error.code()) || (damaged = setAside()).isEmpty()) {
             giveUp(error.message());
             return;
         }
         try {
             open();
-            problem_ = QStringLiteral("The cache %1 was damaged and is made anew: %2").arg(fileName_, error.message());
+            problem_ = QStringLiteral("The cache %1 was damaged (%2): it is kept as %3, and a new one is made")
+                           .arg(fileName_, error.message(), damaged);
         } catch (const Error& again) {
             giveUp(again.message());
         }
@@ -135,29 +206,50 @@ QString FingerprintCache::defaultFileName()
 
 void FingerprintCache::open()
 {
-    const int rc = sqlite3_open_v2(QFile::encodeName(fileName_).constData(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Only a regular file, or nothing, at our name: a link could lead to
+    // another program's file, and a fifo or a device would block or worse.
+    const QByteArray name = QFile::encodeName(openName_);
+    struct stat before {};
+    const bool existed = ::lstat(name.constData(), &before) == 0;
+    if (existed && !S_ISREG(before.st_mode))
+        throw Error(QStringLiteral("it is %1, not a file").arg(describeKind(entryKind(openName_))));
+    const int rc = sqlite3_open_v2(name.constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         const QString reason = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SqliteError(rc, reason);
+        throw Error(reason); // not read yet: nothing says it is damaged
     }
+    // SQLite reads nothing before the first statement: what it opened is
+    // checked to be what was looked at.
+    struct stat after {};
+    if (::lstat(name.constData(), &after) != 0 || !S_ISREG(after.st_mode)
+        || (existed && (after.st_dev != before.st_dev || after.st_ino != before.st_ino)))
+        throw Error(QStringLiteral("it was replaced while it was opened"));
     sqlite3_busy_timeout(db_, 2000);
     prepare();
 }
 
-bool FingerprintCache::removeFile()
+QString FingerprintCache::setAside()
 {
     sqlite3_close(db_);
     db_ = nullptr;
-    // Our own file, or a link in its place; never a folder or a device.
-    const QFileInfo info(fileName_);
-    if (!info.isFile() && !info.isSymLink())
-        return false;
-    for (const char* companion : {"-wal", "-shm", "-journal"})
-        QFile::remove(fileName_ + QLatin1StringView(companion));
-    return QFile::remove(fileName_);
+    if (entryKind(openName_) != PathKind::Regular)
+        return {};
+    const QString damaged = QStringLiteral("%1.damaged-%2")
+                                .arg(openName_, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    // Never over another file: rename(2) would replace one.
+    if (QFileInfo::exists(damaged) || ::rename(QFile::encodeName(openName_).constData(), QFile::encodeName(damaged).constData()) != 0)
+        return {};
+    // A journal left beside it belongs to it, not to the new file.
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        const QString name = openName_ + QLatin1StringView(companion);
+        if (entryKind(name) == PathKind::Regular)
+            ::rename(QFile::encodeName(name).constData(), QFile::encodeName(damaged + QLatin1StringView(companion)).constData());
+    }
+    return damaged;
 }
 
 void FingerprintCache::giveUp(const QString& reason)
@@ -173,18 +265,27 @@ void FingerprintCache::giveUp(const Error& error)
     giveUp(error.message());
     // Found damaged part way through: this run goes on without it, the next makes it anew.
     if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error); sqlite && isDamage(sqlite->code()))
-        removeFile();
+        setAside();
 }
 
 void FingerprintCache::prepare()
 {
-    Statement version(db_, QStringLiteral("PRAGMA user_version"));
-    const int found = version.step() ? int(version.int64At(0)) : 0;
-    version.reset();
-    if (found != CacheVersion) {
-        exec(db_, QStringLiteral("DROP TABLE IF EXISTS files"));
-        exec(db_, CreateTable);
-        exec(db_, QStringLiteral("PRAGMA user_version = %1").arg(CacheVersion));
+    // Looked at and made anew in one transaction, so that no other run sees
+    // a half-made file, and no file of ours is ever without its mark.
+    exec(db_, QStringLiteral("BEGIN"));
+    try {
+        const Holding holding = holdingOf(db_);
+        if (needsMakingAnew(holding)) {
+            for (const QString& table : holding.tables)
+                exec(db_, QStringLiteral("DROP TABLE \"%1\"").arg(QString(table).replace(u'"', QStringLiteral("\"\""))));
+            exec(db_, CreateTable);
+            exec(db_, QStringLiteral("PRAGMA application_id = %1").arg(ApplicationId));
+            exec(db_, QStringLiteral("PRAGMA user_version = %1").arg(CacheVersion));
+        }
+        exec(db_, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
 }
 

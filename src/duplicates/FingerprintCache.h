@@ -4,7 +4,10 @@
 // A fact counts only for the file exactly as it was: same device, inode,
 // length, modification and change times. Losing the file loses nothing, and a
 // cache that cannot be read or written never fails the work: it goes on
-// without it and says why once; a damaged file is made anew. Nothing of the
+// without it and says why once. The file is marked as ours (its SQLite
+// application id): what is not ours (a link, a fifo, another program's file)
+// is never changed; a damaged file of ours is kept under another name and
+// made anew. Nothing of the
 // file is held in memory: it is read in one pass in the order of its keys,
 // and written in one transaction.
 #pragma once
@@ -72,11 +75,14 @@ public:
 private:
     void open();
     void prepare();
-    bool removeFile();
+    // Renames a damaged file of ours out of the way; its new name, or empty
+    // when it cannot be.
+    QString setAside();
     void giveUp(const QString& reason);
     void giveUp(const Error& error);
 
     QString fileName_;
+    QString openName_; // in the folder the name's folder resolves to
     sqlite3* db_ = nullptr;
     QString problem_;
 };

@@ -166,7 +166,7 @@ struct ContentSearch : SearchState {
             return {};
         auto headRuns = runsOfEqual(std::move(all), [&](int candidate) { return headKey(candidate); });
         readWhereNeeded(headRuns.members, ContentKnown, [&](int fd, int candidate) {
-            const std::optional<Hash128> hash = contentHash(fd, sizeOf(candidate));
+            const std::optional<Hash128> hash = contentHash(fd, sizeOf(candidate), tools.progress.cancelled);
             if (!hash)
                 return false;
             contentOf(candidate) = *hash;
@@ -230,7 +230,7 @@ struct ContentSearch : SearchState {
             const OpenFile b(tools.reader, survey.path(comparison.other));
             if (a.isOpen() && b.isOpen() && survey.unchanged(comparison.kept, identifyOpenFile(a.fd()))
                 && survey.unchanged(comparison.other, identifyOpenFile(b.fd())))
-                comparison.same = sameBytes(a.fd(), b.fd()).value_or(false);
+                comparison.same = sameBytes(a.fd(), b.fd(), tools.progress.cancelled).value_or(false);
             ++tools.progress.done;
         });
     }

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QSysInfo>
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
@@ -39,11 +40,19 @@ struct DeviceSource {
     JOCTET buffer[InputChunk];
 };
 
+// Called by libjpeg as it decodes; notes each scan it begins.
+struct ProgressWatch {
+    jpeg_progress_mgr pub;
+    int scansBegun;
+};
+
+std::atomic<qint64> scansBegunInProcess{0};
+
 struct Job {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     DeviceSource source;
-    jpeg_progress_mgr progress;
+    ProgressWatch progress;
     bool created;
 };
 
@@ -93,9 +102,14 @@ void skipInput(j_decompress_ptr cinfo, long count)
 
 // A progressive picture can hold any number of scans, each one a pass over
 // the whole picture; a hostile file could keep us busy for minutes.
-void limitScans(j_common_ptr cinfo)
+void watchScans(j_common_ptr cinfo)
 {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* watch = reinterpret_cast<ProgressWatch*>(cinfo->progress);
+    if (dinfo->input_scan_number > watch->scansBegun) {
+        scansBegunInProcess += dinfo->input_scan_number - watch->scansBegun;
+        watch->scansBegun = dinfo->input_scan_number;
+    }
     if (dinfo->progressive_mode && dinfo->input_scan_number > JpegScanLimit) {
         auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
         std::snprintf(errors->reason, sizeof errors->reason,
@@ -116,7 +130,7 @@ bool readHeader(Job& job)
     job.created = true;
     job.cinfo.mem->max_memory_to_use = JpegMemoryLimit;
     job.cinfo.src = &job.source.pub;
-    job.cinfo.progress = &job.progress;
+    job.cinfo.progress = &job.progress.pub;
     jpeg_save_markers(&job.cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&job.cinfo, TRUE);
     return true;
@@ -194,6 +208,11 @@ int orientationOf(const jpeg_decompress_struct& cinfo)
 
 } // namespace
 
+qint64 jpegScansBegun()
+{
+    return scansBegunInProcess.load();
+}
+
 DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSize& bound)
 {
     std::unique_ptr<Job, JobDeleter> job(new Job{});
@@ -206,7 +225,7 @@ DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSiz
     job->source.pub.skip_input_data = skipInput;
     job->source.pub.resync_to_restart = jpeg_resync_to_restart;
     job->source.pub.term_source = endSource;
-    job->progress.progress_monitor = limitScans;
+    job->progress.pub.progress_monitor = watchScans;
 
     if (!readHeader(*job))
         failFromLibjpeg(*job, fileName);

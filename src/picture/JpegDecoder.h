@@ -11,4 +11,8 @@ namespace fotarium {
 // returned, the rest grey.
 DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSize& bound);
 
+// The scans libjpeg has begun to decode in this process, over every picture:
+// shows that a file refused before decoding cost no scan.
+qint64 jpegScansBegun();
+
 } // namespace fotarium

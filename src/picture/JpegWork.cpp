@@ -112,8 +112,12 @@ JpegWork countJpegWork(QIODevice& device)
             if (code == 0x01 || code == 0xD8)
                 continue;
             int length = 0;
-            if (!bytes.word(length) || length < 2)
+            if (!bytes.word(length))
                 break;
+            if (length < 2) {
+                work.uncountable = QStringLiteral("a segment gives its length as %1").arg(length);
+                break;
+            }
             int left = length - 2;
             if (isFrameHeader(code) && !framed) {
                 framed = true;
@@ -145,28 +149,43 @@ JpegWork countJpegWork(QIODevice& device)
                 quint8 count = 0;
                 ok = bytes.get(count);
                 --left;
+                qint64 blocks = 0;
                 for (int i = 0; ok && i < count; ++i, left -= 2) {
                     quint8 id = 0, tables = 0;
                     ok = bytes.get(id) && bytes.get(tables);
                     for (int c = 0; c < componentCount; ++c)
                         if (components[std::size_t(c)].id == id)
-                            work.blockScans += components[std::size_t(c)].blocks;
+                            blocks += components[std::size_t(c)].blocks;
                 }
+                // The spectral band, then the bit positions: a scan that
+                // refines has a previous one (Ah) above zero.
+                quint8 start = 0, end = 0, positions = 0;
+                ok = ok && bytes.get(start) && bytes.get(end) && bytes.get(positions);
+                left -= 3;
+                work.blockScans += blocks;
+                if ((positions >> 4) != 0 && start > 0)
+                    work.refiningBlockScans += blocks;
                 ++work.scans;
             }
             ok = ok && bytes.skip(left);
         }
     }
     device.seek(position);
+    if (work.scans == 0 && work.uncountable.isEmpty())
+        work.uncountable = QStringLiteral("they end before the first scan");
     return work;
 }
 
 void checkJpegWork(const JpegWork& work, const QString& fileName)
 {
-    if (work.blockScans > JpegWorkBudget)
+    if (!work.uncountable.isEmpty())
+        throwLoadError(fileName, QStringLiteral("its markers cannot be read the way the decoder reads them: %1")
+                                     .arg(work.uncountable));
+    if (work.cost() > JpegWorkBudget)
         throwLoadError(fileName, QStringLiteral("decoding it would take too long: its %1 scans pass over %2 blocks "
-                                                "of 8 x 8 pixels in all, more than the %3 allowed")
-                                     .arg(work.scans).arg(work.blockScans).arg(JpegWorkBudget));
+                                                "of 8 x 8 pixels in all, a pass that refines AC coefficients counted %3 "
+                                                "times, more than the %4 allowed")
+                                     .arg(work.scans).arg(work.cost()).arg(RefinementWeight).arg(JpegWorkBudget));
 }
 
 } // namespace fotarium

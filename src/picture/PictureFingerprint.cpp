@@ -79,9 +79,8 @@ const std::array<std::array<float, HashSide>, Frequencies>& cosines()
 
 EighthPicture decodeEighth(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throwLoadError(fileName, file.errorString());
+    QFile file;
+    openPictureFile(fileName, file);
     // A bound of one pixel asks for the smallest scale libjpeg offers.
     DecodedPicture decoded = readPicture(file, fileName, QSize(1, 1));
     if (decoded.damaged)

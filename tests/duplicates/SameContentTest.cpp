@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fotarium {
@@ -174,7 +175,7 @@ TEST(SameContent, MakesADamagedCacheAnew)
     const QString cacheFile = tree.dir.write("damaged.db", QByteArray(4096, 'x'));
     Search first(cacheFile);
     EXPECT_EQ(test::plannedRefs(first.run(tree.records())), (QList<qint64>{2, 7, 17}));
-    EXPECT_TRUE(first.cache.problem().contains(cacheFile + " was damaged and is made anew"))
+    EXPECT_TRUE(first.cache.problem().contains(cacheFile + " was damaged"))
         << first.cache.problem().toStdString();
 
     Search second(cacheFile);
@@ -193,6 +194,12 @@ TEST(SameContent, AFileThatVanishesOrChangesDuringTheRunIsNotTagged)
     const Case cases[] = {
         {"vanishes", [](const ContentTree& t) { QFile::remove(t.big3); }},
         {"changes", [](const ContentTree& t) { t.dir.write("big3.jpg", t.big + "more"); }},
+        // A plain open would wait for a writer for ever, and closing the window with it.
+        {"becomes a fifo",
+         [](const ContentTree& t) {
+             QFile::remove(t.big3);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(t.big3).constData(), 0644), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,6 +215,7 @@ TEST(SameContent, AFileThatVanishesOrChangesDuringTheRunIsNotTagged)
         const TagPlan plan = search.run(tree.records());
         EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{2, 17}));
         EXPECT_EQ(plan.unreadableFiles, 2);
+        QFile::remove(tree.big3);
         tree.dir.write("big3.jpg", tree.big);
     }
 }

@@ -10,6 +10,8 @@
 
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace fotarium {
 namespace {
 
@@ -135,6 +137,24 @@ TEST(SimilarPictures, AFileChangedOrGoneDuringTheRunIsNotTagged)
     const TagPlan plan = search.run(tree.records);
     EXPECT_TRUE(acted);
     EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 14}));
+}
+
+TEST(SimilarPictures, AFifoPutInAPicturesPlaceIsUnreadableAndNeverWaitedFor)
+{
+    const PictureTree tree;
+    Search search;
+    const QString swapped = tree.file("half size.jpg");
+    // After the survey, before the picture is read: a plain open would wait
+    // for a writer for ever.
+    search.reader.onRead = [&](const QString& file) {
+        if (file == swapped && search.reader.readsOf(file) == 0) {
+            QFile::remove(swapped);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(swapped).constData(), 0644), 0);
+        }
+    };
+    const TagPlan plan = search.run(tree.records);
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 13, 14}));
+    EXPECT_EQ(plan.unreadableFiles, 4); // the truncated, corrupt and missing ones, and the fifo
 }
 
 } // namespace
