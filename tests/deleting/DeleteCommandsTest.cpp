@@ -36,7 +36,7 @@ const QString y = QStringLiteral("y");
 
 PictureFileDeleter deleterOf(const CommandFixture& f)
 {
-    return PictureFileDeleter(PictureFileDeleter::catalogueFiles(f.catalogue.fileName()));
+    return PictureFileDeleter::forCatalogue(f.catalogue.fileName());
 }
 
 // Names in a folder that a command set aside and never settled.
