@@ -7,16 +7,19 @@
 #include "catalogue/Statement.h"
 #include "catalogue/Transaction.h"
 #include "core/Error.h"
+#include "core/FileIdentity.h"
 #include "deleting/DeleteJournal.h"
 #include "deleting/DeleteSteps.h"
 #include "deleting/PictureFileDeleter.h"
 
 #include <QFile>
+#include <QMultiHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fotarium {
@@ -43,6 +46,7 @@ struct Planned {
     Candidate record;
     QByteArray file;     // its folder resolved
     PendingDelete entry; // its journal line
+    FileIdentity seen;   // the file as it was examined
     QByteArray aside;    // where it waits once set aside: in its folder, or in the trash
     bool setAside = false;
     bool strangerAside = false; // another file, caught at the aside name, that could not go back
@@ -50,36 +54,49 @@ struct Planned {
 
 enum class MissingFile { RemoveRecord, KeepRecord };
 
-// Files of records that are not deleted with the candidates, and that are the
-// same directory entry as a candidate's: the same device and inode under the
-// same name (letter case aside). Only such a name can reach the same entry
-// through another path; a hard link under another name keeps its file when
-// the candidate's name goes.
+FileIdentity seenAs(const PictureFileDeleter::Target& target)
+{
+    return {quint64(target.device), quint64(target.inode), target.size, target.modifiedNs, 0};
+}
+
+// Records that are not deleted with the candidates and that reach a
+// candidate's file: through a symbolic link, or as the same entry under the
+// same name (letter case aside) in a folder reached another way (a folder
+// link, a bind mount, another mount that shows the same file). A hard link
+// under another name keeps its file when the candidate's name goes. It costs
+// one lstat() of each record's file that stays, and one stat() more for a link.
 QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& planned)
 {
-    QSet<QString> names;
+    QMultiHash<quint64, const Planned*> byInode;
     QSet<qint64> refs;
     for (const Planned& p : planned) {
-        names.insert(QFile::decodeName(p.file.mid(p.file.lastIndexOf('/') + 1)).toCaseFolded());
+        byInode.insert(p.seen.inode, &p);
         refs.insert(p.record.ref);
     }
     QSet<qint64> shared;
+    const auto reach = [&](const FileIdentity& found, const QString& name, bool anyName) {
+        for (auto it = byInode.constFind(found.inode); it != byInode.cend() && it.key() == found.inode; ++it) {
+            const Planned& p = **it;
+            if (p.seen.isSameFileAs(found)
+                && (anyName || QFile::decodeName(p.file.mid(p.file.lastIndexOf('/') + 1)).toCaseFolded() == name.toCaseFolded()))
+                shared.insert(p.record.ref);
+        }
+    };
     Statement& query = db.cached(QStringLiteral("SELECT Ref, Path, Name FROM MyPics"));
     StatementReset resetAfter(query);
     while (query.step()) {
+        if (refs.contains(query.int64At(0)))
+            continue;
         const QString name = query.textAt(2);
-        if (refs.contains(query.int64At(0)) || !names.contains(name.toCaseFolded()))
+        const QByteArray file = QFile::encodeName(query.textAt(1) + name);
+        if (!file.startsWith('/') || file.contains('\0'))
             continue;
-        const QString file = query.textAt(1) + name;
-        if (file.contains(QChar(0)))
+        struct stat info;
+        if (::lstat(file.constData(), &info) != 0)
             continue;
-        const std::optional<FileId> id = fileAt(QFile::encodeName(file));
-        if (!id)
-            continue;
-        for (const Planned& p : planned) {
-            if (FileId{p.entry.device, p.entry.inode} == *id)
-                shared.insert(p.record.ref);
-        }
+        reach(identityOf(info), name, false);
+        if (S_ISLNK(info.st_mode) && ::stat(file.constData(), &info) == 0)
+            reach(identityOf(info), name, true);
     }
     return shared;
 }
@@ -154,7 +171,7 @@ private:
             if (target.outcome == PictureFileDeleter::Outcome::Missing)
                 rowsOnly_.push_back(record.ref);
             else
-                planned_.push_back({record, target.path(), journalLine(record, target), {}});
+                planned_.push_back({record, target.path(), journalLine(record, target), seenAs(target), {}});
         }
     }
 

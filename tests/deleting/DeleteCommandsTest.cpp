@@ -455,32 +455,40 @@ TEST(DeleteCommands, ARecordThatDoesNotNameExactlyOneFileIsRefused)
 }
 
 // The same file listed twice (a folder added again through a link or a bind
-// mount, or under another letter case on a card) is kept while an untagged
-// record lists it.
+// mount, or under another letter case on a card, or a link to it listed) is
+// kept while an untagged record lists it.
 TEST(DeleteTaggedFiles, KeepsAFileThatARecordThatStaysListsToo)
 {
     test::TempDir dir;
     const QString real = dir.path() + QStringLiteral("real/");
     const QString link = dir.path() + QStringLiteral("link/");
     const QString other = dir.path() + QStringLiteral("other/");
-    for (const char* name : {"real/a.jpg", "real/b.jpg", "real/c.jpg", "other/keep.txt"})
+    for (const char* name : {"real/a.jpg", "real/b.jpg", "real/c.jpg", "real/d.jpg", "real/e.jpg", "other/keep.txt"})
         dir.write(QLatin1String(name));
     ASSERT_EQ(::symlink(QFile::encodeName(real.chopped(1)).constData(), QFile::encodeName(link.chopped(1)).constData()), 0);
     ASSERT_EQ(::link(QFile::encodeName(real + "c.jpg").constData(), QFile::encodeName(other + "c2.jpg").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(real + "d.jpg").constData(), QFile::encodeName(other + "alias.jpg").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(real + "e.jpg").constData(), QFile::encodeName(real + "e-link.jpg").constData()), 0);
     CommandFixture f({row(1, "a.jpg", {}, {}, real), row(2, "a.jpg", {}, y, link), // shared with an untagged record
                       row(3, "b.jpg", {}, y, real), row(4, "b.jpg", {}, y, link),  // both going: one file, two records
-                      row(5, "c.jpg", {}, {}, real), row(6, "c2.jpg", {}, y, other)}); // a hard link under another name
+                      row(5, "c.jpg", {}, {}, real), row(6, "c2.jpg", {}, y, other), // a hard link under another name
+                      row(7, "alias.jpg", {}, {}, other), row(8, "d.jpg", {}, y, real), // kept through a link of its own
+                      row(9, "e-link.jpg", {}, {}, link), row(10, "e.jpg", {}, y, link)}); // a link reached through a link
 
     const DeletionReport report = deleteTaggedFiles(f.pix, deleterOf(f));
 
-    EXPECT_EQ(undeletedLines(report), QStringList{link + QStringLiteral("a.jpg: It is also the file of a record that stays")});
-    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("a.jpg")));
+    QStringList kept;
+    for (const QString& file : {link + QStringLiteral("a.jpg"), real + QStringLiteral("d.jpg"), link + QStringLiteral("e.jpg")})
+        kept << file + QStringLiteral(": It is also the file of a record that stays");
+    kept.sort();
+    EXPECT_EQ(undeletedLines(report), kept);
+    for (const char* name : {"real/a.jpg", "real/c.jpg", "real/d.jpg", "real/e.jpg"})
+        EXPECT_TRUE(QFileInfo::exists(dir.path() + QLatin1String(name))) << name;
     EXPECT_FALSE(QFileInfo::exists(real + QStringLiteral("b.jpg")));
-    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("c.jpg")));
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("c2.jpg")));
     EXPECT_EQ(report.filesDeleted, 2);
     EXPECT_EQ(report.recordsRemoved, 3);
-    EXPECT_EQ(tags(f), (QStringList{"1:-", "2:y", "5:-"}));
+    EXPECT_EQ(tags(f), (QStringList{"1:-", "2:y", "5:-", "7:-", "8:y", "9:-", "10:y"}));
 }
 
 } // namespace
