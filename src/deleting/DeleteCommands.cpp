@@ -11,6 +11,7 @@
 #include "deleting/DeleteJournal.h"
 #include "deleting/DeleteSteps.h"
 #include "deleting/PictureFileDeleter.h"
+#include "deleting/Trash.h"
 
 #include <QFile>
 #include <QMultiHash>
@@ -48,6 +49,7 @@ struct Planned {
     PendingDelete entry; // its journal line
     FileIdentity seen;   // the file as it was examined
     QByteArray aside;    // where it waits once set aside: in its folder, or in the trash
+    std::optional<TrashPlace> place; // reserved in the trash, its ".trashinfo" written
     bool setAside = false;
     bool strangerAside = false; // another file, caught at the aside name, that could not go back
 };
@@ -116,6 +118,8 @@ public:
             plan(candidates, missing);
             if (keepShared)
                 keepSharedFiles();
+            if (disposal_ == Disposal::Trash)
+                reserveTrashPlaces();
             if (!planned_.empty()) {
                 journal_.add(entries());
                 step(DeleteStep::JournalWritten);
@@ -126,8 +130,6 @@ public:
             }
             for (Planned& p : planned_)
                 setAside(p);
-            if (disposal_ == Disposal::Trash)
-                noteTrashPlaces();
             step(DeleteStep::Renamed);
             transaction.commit();
         } catch (const Error& error) {
@@ -171,17 +173,35 @@ private:
             if (target.outcome == PictureFileDeleter::Outcome::Missing)
                 rowsOnly_.push_back(record.ref);
             else
-                planned_.push_back({record, target.path(), journalLine(record, target), seenAs(target), {}});
+                planned_.push_back({record, target.path(), journalLine(record, target), seenAs(target), {}, {}});
         }
     }
 
-    // Before anything moves, a file bound for the trash is noted under its own
-    // name: its place in the trash is known only once it is there.
+    // A file bound for the trash gets its place there once one is reserved.
     PendingDelete journalLine(const Candidate& record, const PictureFileDeleter::Target& target) const
     {
         const QByteArray path = QFile::encodeName(record.file);
         const bool toTrash = disposal_ == Disposal::Trash;
-        return {record.ref, path, toTrash ? path : asideName(target), target.device, target.inode, toTrash};
+        return {record.ref, path, toTrash ? QByteArray() : asideName(target), target.device, target.inode, toTrash};
+    }
+
+    // Each file's place in the trash is known, and written down there, before
+    // the journal notes it and before anything moves: a stop at any moment
+    // leaves every moved file where its journal line says. A file whose disk
+    // has no trash, or whose trash cannot be written, stays with its record.
+    void reserveTrashPlaces()
+    {
+        std::erase_if(planned_, [&](Planned& p) {
+            try {
+                p.place = trash_.reserve(p.file);
+            } catch (const Error& error) {
+                refuse(p.record, error.message());
+                return true;
+            }
+            p.entry.temporary = p.place->file();
+            return false;
+        });
+        trash_.flush();
     }
 
     void keepSharedFiles()
@@ -214,10 +234,12 @@ private:
         const bool wentWithAnother = !now && std::any_of(planned_.begin(), planned_.end(), [&](const Planned& other) {
             return other.setAside && FileId{other.entry.device, other.entry.inode} == FileId{p.entry.device, p.entry.inode};
         });
-        if (!wentWithAnother) {
-            QString reason;
-            if (!moveAway(p, reason)) {
-                refuse(p.record, reason);
+        if (wentWithAnother)
+            releasePlace(p);
+        else {
+            if (!moveAway(p)) {
+                refuse(p.record, systemReason(errno));
+                releasePlace(p);
                 return;
             }
             if (fileAt(p.aside) != FileId{p.entry.device, p.entry.inode}) {
@@ -229,50 +251,36 @@ private:
                 return;
             }
             p.setAside = true;
+            step(DeleteStep::FileMoved);
         }
         removeRow(db_, p.record.ref);
         removed_.push_back(p.record.ref);
     }
 
-    bool moveAway(Planned& p, QString& reason)
+    // Returns false with errno set.
+    bool moveAway(Planned& p)
     {
-        if (disposal_ == Disposal::Trash) {
-            const std::optional<QByteArray> inTrash = moveToTrash(p.file, reason);
-            p.aside = inTrash.value_or(QByteArray());
-            return inTrash.has_value();
-        }
         p.aside = p.entry.temporary;
-        if (renameNoReplace(p.file, p.aside) == 0)
-            return true;
-        reason = systemReason(errno);
-        return false;
+        return (p.place ? moveIntoTrash(p.file, *p.place) : renameNoReplace(p.file, p.aside)) == 0;
     }
 
-    int moveBack(const Planned& p) const
+    // Returns 0 or -1 with errno set.
+    int moveBack(Planned& p)
     {
-        return disposal_ == Disposal::Trash ? takeBackFromTrash(p.aside, p.file) : renameNoReplace(p.aside, p.file);
+        if (!p.place)
+            return renameNoReplace(p.aside, p.file);
+        if (takeBackFromTrash(*p.place, p.file) != 0)
+            return -1;
+        p.place.reset(); // its ".trashinfo" went with it
+        return 0;
     }
 
-    // The journal learns where in the trash each file went, before the commit
-    // makes that its place for good.
-    void noteTrashPlaces()
+    // The ".trashinfo" of a place that no file took.
+    void releasePlace(Planned& p)
     {
-        std::vector<PendingDelete> before;
-        std::vector<PendingDelete> after;
-        for (const Planned& p : planned_) {
-            if (!p.setAside)
-                continue;
-            before.push_back(p.entry);
-            after.push_back(p.entry);
-            after.back().temporary = p.aside;
-        }
-        if (before.empty())
-            return;
-        journal_.change(before, after);
-        for (Planned& p : planned_) {
-            if (p.setAside)
-                p.entry.temporary = p.aside;
-        }
+        if (p.place)
+            releaseTrashPlace(*p.place);
+        p.place.reset();
     }
 
     // Returns the message for files that could not be put back; their
@@ -282,6 +290,8 @@ private:
         QStringList stuck;
         std::vector<PendingDelete> settled;
         for (Planned& p : planned_) {
+            if (!p.setAside && !p.strangerAside)
+                releasePlace(p);
             if (p.setAside && moveBack(p) != 0) {
                 const QString reason = systemReason(errno);
                 stuck << QStringLiteral("%1 is at %2 until Fotarium next starts (%3)")
@@ -331,6 +341,7 @@ private:
     Disposal disposal_;
     const DeleteStepHook& afterStep_;
     DeleteJournal journal_;
+    Trash trash_;
     DeletionReport report_;
     std::vector<Planned> planned_;
     std::vector<qint64> rowsOnly_;

@@ -1,7 +1,6 @@
 // The steps that deleting a file and settling an interrupted delete share:
-// setting a file aside in its own folder or moving it to the desktop's trash,
-// recognising it there by device and inode, and asking the catalogue whether
-// its record is still there.
+// setting a file aside in its own folder, recognising it there by device and
+// inode, and asking the catalogue whether its record is still there.
 #pragma once
 
 #include "deleting/PictureFileDeleter.h"
@@ -29,14 +28,6 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to);
 QByteArray asideName(const PictureFileDeleter::Target& target);
 // The other way round: the file's own place beside where it waits.
 QByteArray besideAside(const PendingDelete& entry);
-
-// Moves the file to the desktop's trash under its own name; returns its place
-// there, or nothing with the reason set. Never deletes anything.
-std::optional<QByteArray> moveToTrash(const QByteArray& path, QString& reason);
-
-// Puts a file back from the trash (never over another file) and drops its
-// ".trashinfo"; returns 0 or -1 with errno set, as rename() does.
-int takeBackFromTrash(const QByteArray& inTrash, const QByteArray& place);
 
 struct FileId {
     dev_t device = 0;
