@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
 #include "core/DataPaths.h"
+#include "core/Error.h"
 #include "core/GuardedConnect.h"
 #include "core/Version.h"
 #include "deleting/DeleteCommands.h"
@@ -171,8 +172,10 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
     system_ = setup_.system ? setup_.system : ownSystem_.get();
 
     // Deletes that a stop cut short are finished or undone before the window opens.
-    if (const QString unsettled = settlePendingDeletes(session_.database()); !unsettled.isEmpty())
-        dialogs().error(unsettled);
+    if (const QString unsettled = settlePendingDeletes(session_.database()); !unsettled.isEmpty()) {
+        appendToLog(unsettled); // every file; the box names the first
+        dialogs().error(cutForBox(unsettled));
+    }
 
     buildLayout();
     buildMenus();

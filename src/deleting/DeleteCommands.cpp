@@ -76,21 +76,28 @@ QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& pl
         refs.insert(p.record.ref);
     }
     QSet<qint64> shared;
-    const auto reach = [&](const FileIdentity& found, const QString& name, bool anyName) {
+    const auto reach = [&](const FileIdentity& found, QByteArrayView name, bool anyName) {
         for (auto it = byInode.constFind(found.inode); it != byInode.cend() && it.key() == found.inode; ++it) {
             const Planned& p = **it;
             if (p.seen.isSameFileAs(found)
-                && (anyName || QFile::decodeName(p.file.mid(p.file.lastIndexOf('/') + 1)).toCaseFolded() == name.toCaseFolded()))
+                && (anyName
+                    || QFile::decodeName(p.file.mid(p.file.lastIndexOf('/') + 1)).toCaseFolded()
+                        == QString::fromUtf8(name).toCaseFolded()))
                 shared.insert(p.record.ref);
         }
     };
     Statement& query = db.cached(QStringLiteral("SELECT Ref, Path, Name FROM MyPics"));
     StatementReset resetAfter(query);
+    // The catalogue's texts are UTF-8, as the file system's names are here;
+    // one buffer serves every row.
+    QByteArray file;
     while (query.step()) {
         if (refs.contains(query.int64At(0)))
             continue;
-        const QString name = query.textAt(2);
-        const QByteArray file = QFile::encodeName(query.textAt(1) + name);
+        const QByteArrayView name = query.bytesAt(2);
+        file.truncate(0);
+        file.append(query.bytesAt(1));
+        file.append(name);
         if (!file.startsWith('/') || file.contains('\0'))
             continue;
         struct stat info;
@@ -377,21 +384,16 @@ QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted, Dispo
 {
     if (undeleted.empty())
         return {};
-    // A box taller than the screen helps no one: the first files name the
-    // trouble, the count tells the rest.
-    constexpr size_t shown = 20;
     const QString notDone =
         disposal == Disposal::Trash ? QStringLiteral("moved to the trash") : QStringLiteral("deleted");
     QString message = undeleted.size() == 1
         ? QStringLiteral("This file could not be %1; it stays in the catalogue:").arg(notDone)
         : QStringLiteral("These files could not be %1; they stay in the catalogue:").arg(notDone);
-    for (size_t i = 0; i < std::min(shown, undeleted.size()); ++i)
+    for (const UndeletedFile& file : undeleted)
         // A NUL would end the text in the box: it is shown where it stands.
-        message += QStringLiteral("\r\n%1 (%2)").arg(QString(undeleted[i].file).replace(QChar(0), QStringLiteral("\\0")),
-                                                     undeleted[i].reason);
-    if (undeleted.size() > shown)
-        message += QStringLiteral("\r\n... and %1 more.").arg(undeleted.size() - shown);
-    return message;
+        message += QStringLiteral("\r\n%1 (%2)").arg(QString(file.file).replace(QChar(0), QStringLiteral("\\0")),
+                                                     file.reason);
+    return cutForBox(message);
 }
 
 QString deleteQuestion(Disposal disposal, const QString& file)
