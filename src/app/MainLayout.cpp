@@ -5,6 +5,7 @@
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "core/DataPaths.h"
+#include "core/Error.h"
 #include "core/GuardedConnect.h"
 #include "core/Version.h"
 #include "deleting/DeleteCommands.h"

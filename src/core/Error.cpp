@@ -1,5 +1,7 @@
 #include "core/Error.h"
 
+#include <QStringList>
+
 namespace fotarium {
 
 namespace {
@@ -51,6 +53,15 @@ QString innermostMessage(const std::exception_ptr& error)
     } catch (...) {
         return unknownMessage();
     }
+}
+
+QString cutForBox(const QString& message, qsizetype lines)
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    const QStringList all = message.split(lineEnd);
+    if (all.size() <= lines + 1)
+        return message;
+    return all.mid(0, lines + 1).join(lineEnd) + lineEnd + QStringLiteral("... and %1 more.").arg(all.size() - lines - 1);
 }
 
 } // namespace fotarium

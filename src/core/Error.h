@@ -38,6 +38,11 @@ inline QString quoted(const QString& value)
     return value.left(cut) + QStringLiteral("...");
 }
 
+// A message as a box shows it: its first line and at most `lines` lines after
+// it, then how many more there are ("... and N more."). A box taller than the
+// screen helps no one: the first lines name the trouble, the log keeps all.
+QString cutForBox(const QString& message, qsizetype lines = 20);
+
 // The system's wording of an errno value, for the messages above.
 inline QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 

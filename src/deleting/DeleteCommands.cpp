@@ -7,17 +7,21 @@
 #include "catalogue/Statement.h"
 #include "catalogue/Transaction.h"
 #include "core/Error.h"
+#include "core/FileIdentity.h"
 #include "deleting/DeleteJournal.h"
 #include "deleting/DeleteSteps.h"
 #include "deleting/PictureFileDeleter.h"
+#include "deleting/Trash.h"
 
 #include <QFile>
+#include <QMultiHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fotarium {
@@ -44,43 +48,65 @@ struct Planned {
     Candidate record;
     QByteArray file;     // its folder resolved
     PendingDelete entry; // its journal line
+    FileIdentity seen;   // the file as it was examined
     QByteArray aside;    // where it waits once set aside: in its folder, or in the trash
+    std::optional<TrashPlace> place; // reserved in the trash, its ".trashinfo" written
     bool setAside = false;
     bool strangerAside = false; // another file, caught at the aside name, that could not go back
 };
 
 enum class MissingFile { RemoveRecord, KeepRecord };
 
-// Files of records that are not deleted with the candidates, and that are the
-// same directory entry as a candidate's: the same device and inode under the
-// same name (letter case aside). Only such a name can reach the same entry
-// through another path; a hard link under another name keeps its file when
-// the candidate's name goes.
+FileIdentity seenAs(const PictureFileDeleter::Target& target)
+{
+    return {quint64(target.device), quint64(target.inode), target.size, target.modifiedNs, 0};
+}
+
+// Records that are not deleted with the candidates and that reach a
+// candidate's file: through a symbolic link, or as the same entry under the
+// same name (letter case aside) in a folder reached another way (a folder
+// link, a bind mount, another mount that shows the same file). A hard link
+// under another name keeps its file when the candidate's name goes. It costs
+// one lstat() of each record's file that stays, and one stat() more for a link.
 QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& planned)
 {
-    QSet<QString> names;
+    QMultiHash<quint64, const Planned*> byInode;
     QSet<qint64> refs;
     for (const Planned& p : planned) {
-        names.insert(QFile::decodeName(p.file.mid(p.file.lastIndexOf('/') + 1)).toCaseFolded());
+        byInode.insert(p.seen.inode, &p);
         refs.insert(p.record.ref);
     }
     QSet<qint64> shared;
-    Statement& query = db.cached(QStringLiteral("SELECT Ref, Path, Name FROM MyPics"));
-    StatementReset resetAfter(query);
-    while (query.step()) {
-        const QString name = query.textAt(2);
-        if (refs.contains(query.int64At(0)) || !names.contains(name.toCaseFolded()))
-            continue;
-        const QString file = query.textAt(1) + name;
-        if (file.contains(QChar(0)))
-            continue;
-        const std::optional<FileId> id = fileAt(QFile::encodeName(file));
-        if (!id)
-            continue;
-        for (const Planned& p : planned) {
-            if (FileId{p.entry.device, p.entry.inode} == *id)
+    const auto reach = [&](const FileIdentity& found, QByteArrayView name, bool anyName) {
+        for (auto it = byInode.constFind(found.inode); it != byInode.cend() && it.key() == found.inode; ++it) {
+            const Planned& p = **it;
+            if (p.seen.isSameFileAs(found)
+                && (anyName
+                    || QFile::decodeName(p.file.mid(p.file.lastIndexOf('/') + 1)).toCaseFolded()
+                        == QString::fromUtf8(name).toCaseFolded()))
                 shared.insert(p.record.ref);
         }
+    };
+    Statement& query = db.cached(QStringLiteral("SELECT Ref, Path, Name FROM MyPics"));
+    StatementReset resetAfter(query);
+    // The catalogue's texts are UTF-8, as the file system's names are here;
+    // one buffer serves every row.
+    QByteArray file;
+    while (query.step()) {
+        if (refs.contains(query.int64At(0)))
+            continue;
+        const QByteArrayView name = query.bytesAt(2);
+        file.truncate(0);
+        file.append(query.bytesAt(1));
+        file.append(name);
+        if (!file.startsWith('/') || file.contains('\0'))
+            continue;
+        struct stat info;
+        if (::lstat(file.constData(), &info) != 0)
+            continue;
+        reach(identityOf(info), name, false);
+        if (S_ISLNK(info.st_mode) && ::stat(file.constData(), &info) == 0)
+            reach(identityOf(info), name, true);
     }
     return shared;
 }
@@ -103,6 +129,8 @@ public:
             plan(candidates, missing, requiredTag);
             if (keepShared)
                 keepSharedFiles();
+            if (disposal_ == Disposal::Trash)
+                reserveTrashPlaces();
             if (!planned_.empty()) {
                 journal_.add(entries());
                 step(DeleteStep::JournalWritten);
@@ -113,8 +141,6 @@ public:
             }
             for (Planned& p : planned_)
                 setAside(p);
-            if (disposal_ == Disposal::Trash)
-                noteTrashPlaces();
             // The renames reach the disk before the commit that counts on them.
             flushFoldersOf(movedPaths());
             step(DeleteStep::Renamed);
@@ -176,17 +202,35 @@ private:
             if (target.outcome == PictureFileDeleter::Outcome::Missing)
                 rowsOnly_.push_back(record.ref);
             else
-                planned_.push_back({record, target.path(), journalLine(record, target), {}});
+                planned_.push_back({record, target.path(), journalLine(record, target), seenAs(target), {}, {}});
         }
     }
 
-    // Before anything moves, a file bound for the trash is noted under its own
-    // name: its place in the trash is known only once it is there.
+    // A file bound for the trash gets its place there once one is reserved.
     PendingDelete journalLine(const Candidate& record, const PictureFileDeleter::Target& target) const
     {
         const QByteArray path = QFile::encodeName(record.file);
         const bool toTrash = disposal_ == Disposal::Trash;
-        return {record.ref, path, toTrash ? path : asideName(target), target.device, target.inode, toTrash};
+        return {record.ref, path, toTrash ? QByteArray() : asideName(target), target.device, target.inode, toTrash};
+    }
+
+    // Each file's place in the trash is known, and written down there, before
+    // the journal notes it and before anything moves: a stop at any moment
+    // leaves every moved file where its journal line says. A file whose disk
+    // has no trash, or whose trash cannot be written, stays with its record.
+    void reserveTrashPlaces()
+    {
+        std::erase_if(planned_, [&](Planned& p) {
+            try {
+                p.place = trash_.reserve(p.file);
+            } catch (const Error& error) {
+                refuse(p.record, error.message());
+                return true;
+            }
+            p.entry.temporary = p.place->file();
+            return false;
+        });
+        trash_.flush();
     }
 
     void keepSharedFiles()
@@ -232,10 +276,12 @@ private:
         const bool wentWithAnother = !now && std::any_of(planned_.begin(), planned_.end(), [&](const Planned& other) {
             return other.setAside && FileId{other.entry.device, other.entry.inode} == FileId{p.entry.device, p.entry.inode};
         });
-        if (!wentWithAnother) {
-            QString reason;
-            if (!moveAway(p, reason)) {
-                refuse(p.record, reason);
+        if (wentWithAnother)
+            releasePlace(p);
+        else {
+            if (!moveAway(p)) {
+                refuse(p.record, systemReason(errno));
+                releasePlace(p);
                 return;
             }
             if (fileAt(p.aside) != FileId{p.entry.device, p.entry.inode}) {
@@ -247,50 +293,36 @@ private:
                 return;
             }
             p.setAside = true;
+            step(DeleteStep::FileMoved);
         }
         removeRow(db_, p.record.ref);
         removed_.push_back(p.record.ref);
     }
 
-    bool moveAway(Planned& p, QString& reason)
+    // Returns false with errno set.
+    bool moveAway(Planned& p)
     {
-        if (disposal_ == Disposal::Trash) {
-            const std::optional<QByteArray> inTrash = moveToTrash(p.file, reason);
-            p.aside = inTrash.value_or(QByteArray());
-            return inTrash.has_value();
-        }
         p.aside = p.entry.temporary;
-        if (renameNoReplace(p.file, p.aside) == 0)
-            return true;
-        reason = systemReason(errno);
-        return false;
+        return (p.place ? moveIntoTrash(p.file, *p.place) : renameNoReplace(p.file, p.aside)) == 0;
     }
 
-    int moveBack(const Planned& p) const
+    // Returns 0 or -1 with errno set.
+    int moveBack(Planned& p)
     {
-        return disposal_ == Disposal::Trash ? takeBackFromTrash(p.aside, p.file) : renameNoReplace(p.aside, p.file);
+        if (!p.place)
+            return renameNoReplace(p.aside, p.file);
+        if (takeBackFromTrash(*p.place, p.file) != 0)
+            return -1;
+        p.place.reset(); // its ".trashinfo" went with it
+        return 0;
     }
 
-    // The journal learns where in the trash each file went, before the commit
-    // makes that its place for good.
-    void noteTrashPlaces()
+    // The ".trashinfo" of a place that no file took.
+    void releasePlace(Planned& p)
     {
-        std::vector<PendingDelete> before;
-        std::vector<PendingDelete> after;
-        for (const Planned& p : planned_) {
-            if (!p.setAside)
-                continue;
-            before.push_back(p.entry);
-            after.push_back(p.entry);
-            after.back().temporary = p.aside;
-        }
-        if (before.empty())
-            return;
-        journal_.change(before, after);
-        for (Planned& p : planned_) {
-            if (p.setAside)
-                p.entry.temporary = p.aside;
-        }
+        if (p.place)
+            releaseTrashPlace(*p.place);
+        p.place.reset();
     }
 
     // Returns the message for files that could not be put back; their
@@ -300,6 +332,8 @@ private:
         QStringList stuck;
         std::vector<PendingDelete> settled;
         for (Planned& p : planned_) {
+            if (!p.setAside && !p.strangerAside)
+                releasePlace(p);
             if (p.setAside && moveBack(p) != 0) {
                 const QString reason = systemReason(errno);
                 stuck << QStringLiteral("%1 is at %2 until Fotarium next starts (%3)")
@@ -357,6 +391,7 @@ private:
     Disposal disposal_;
     const DeleteStepHook& afterStep_;
     DeleteJournal journal_;
+    Trash trash_;
     DeletionReport report_;
     std::vector<Planned> planned_;
     std::vector<qint64> rowsOnly_;
@@ -392,21 +427,16 @@ QString undeletedFilesMessage(const std::vector<UndeletedFile>& undeleted, Dispo
 {
     if (undeleted.empty())
         return {};
-    // A box taller than the screen helps no one: the first files name the
-    // trouble, the count tells the rest.
-    constexpr size_t shown = 20;
     const QString notDone =
         disposal == Disposal::Trash ? QStringLiteral("moved to the trash") : QStringLiteral("deleted");
     QString message = undeleted.size() == 1
         ? QStringLiteral("This file could not be %1; it stays in the catalogue:").arg(notDone)
         : QStringLiteral("These files could not be %1; they stay in the catalogue:").arg(notDone);
-    for (size_t i = 0; i < std::min(shown, undeleted.size()); ++i)
+    for (const UndeletedFile& file : undeleted)
         // A NUL would end the text in the box: it is shown where it stands.
-        message += QStringLiteral("\r\n%1 (%2)").arg(QString(undeleted[i].file).replace(QChar(0), QStringLiteral("\\0")),
-                                                     undeleted[i].reason);
-    if (undeleted.size() > shown)
-        message += QStringLiteral("\r\n... and %1 more.").arg(undeleted.size() - shown);
-    return message;
+        message += QStringLiteral("\r\n%1 (%2)").arg(QString(file.file).replace(QChar(0), QStringLiteral("\\0")),
+                                                     file.reason);
+    return cutForBox(message);
 }
 
 QString deleteQuestion(Disposal disposal, const QString& file)

@@ -6,7 +6,8 @@
 // of their rows is committed. The pending-deletes journal beside the
 // catalogue, written before any file is touched, lets the next start finish
 // or undo what a stop cut short (settlePendingDeletes). A file bound for the
-// desktop's trash is moved there in place of being set aside, and stays there.
+// desktop's trash is moved there in place of being set aside, and stays there:
+// its place in the trash is reserved and noted in the journal before it moves.
 #pragma once
 
 #include <QString>
@@ -37,9 +38,10 @@ struct DeletionReport {
 
 // The steps of one command, in order, for tests that stop a command part-way
 // as a crash would: by throwing from afterStep an exception that is not an
-// Error. An Error thrown after Renamed (set aside, or moved to the trash)
-// acts as a commit that SQLite refused.
-enum class DeleteStep { JournalWritten, Renamed, Committed, Unlinked };
+// Error. FileMoved comes after each file set aside or moved to the trash,
+// Renamed after all of them. An Error thrown after Renamed acts as a commit
+// that SQLite refused.
+enum class DeleteStep { JournalWritten, FileMoved, Renamed, Committed, Unlinked };
 using DeleteStepHook = std::function<void(DeleteStep)>;
 
 // "Delete": deletes the file and the record whose Ref is ref (both taken

@@ -35,8 +35,8 @@ struct PendingDelete {
     QByteArray temporary; // where it waits, in its own folder, until the commit
     dev_t device = 0;
     ino_t inode = 0;
-    // Moved to the trash rather than set aside: temporary is its place in the
-    // trash, or path itself while that place is not known yet.
+    // Moved to the trash rather than set aside: temporary is its reserved place
+    // in the trash, "<trash>/files/<name>".
     bool toTrash = false;
 
     bool operator==(const PendingDelete&) const = default;

@@ -292,66 +292,6 @@ QString listedLines(const QStringList& lines, qsizetype shown)
     return listed.join(QStringLiteral("\r\n"));
 }
 
-namespace {
-
-const QString noTrash = QStringLiteral("No trash could be found or made for it");
-
-// Qt falls back to the user's own trash for a file whose disk has none; when
-// that one cannot be made either, it takes the working folder for the trash
-// and moves the file into "./files/". With the user's trash in place that
-// fallback is never reached. Made as Qt makes it: not its parent folders.
-bool userTrashIsThere()
-{
-    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
-    ::mkdir(QFile::encodeName(trash).constData(), 0700);
-    struct stat info;
-    return ::stat(QFile::encodeName(trash).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-} // namespace
-
-std::optional<QByteArray> moveToTrash(const QByteArray& path, QString& reason)
-{
-    // Qt takes a name as text: a name whose bytes do not survive the way
-    // there and back would reach another file, or none.
-    const QString name = QFile::decodeName(path);
-    if (QFile::encodeName(name) != path) {
-        reason = QStringLiteral("Its name cannot be handed to the trash");
-        return std::nullopt;
-    }
-    if (!userTrashIsThere()) {
-        reason = noTrash;
-        return std::nullopt;
-    }
-    QFile file(name);
-    if (!file.moveToTrash()) {
-        // Where no trash can be found or made, Qt has no system error to give.
-        const QString why = file.errorString();
-        reason = why.isEmpty() || why == QLatin1String("No error") ? noTrash : why;
-        return std::nullopt;
-    }
-    const QByteArray inTrash = QFile::encodeName(file.fileName());
-    if (!inTrash.startsWith('/')) {
-        // Moved into the working folder after all: it comes back.
-        reason = takeBackFromTrash(inTrash, path) == 0
-            ? noTrash
-            : QStringLiteral("%1; it is at %2").arg(noTrash, QFile::decodeName(inTrash));
-        return std::nullopt;
-    }
-    return inTrash;
-}
-
-int takeBackFromTrash(const QByteArray& inTrash, const QByteArray& place)
-{
-    if (renameNoReplace(inTrash, place) != 0)
-        return -1;
-    // "<trash>/files/<name>" is described by "<trash>/info/<name>.trashinfo".
-    const qsizetype slash = inTrash.lastIndexOf('/');
-    const QByteArray trash = inTrash.left(inTrash.lastIndexOf('/', slash - 1) + 1);
-    ::unlink((trash + "info" + inTrash.mid(slash) + ".trashinfo").constData());
-    return 0;
-}
-
 std::optional<FileId> fileAt(const QByteArray& path)
 {
     struct stat info;

@@ -1,7 +1,6 @@
 // The steps that deleting a file and settling an interrupted delete share:
-// setting a file aside in its own folder or moving it to the desktop's trash,
-// recognising it there by device and inode, and asking the catalogue whether
-// its record is still there.
+// setting a file aside in its own folder, recognising it there by device and
+// inode, and asking the catalogue whether its record is still there.
 #pragma once
 
 #include "deleting/PictureFileDeleter.h"
@@ -69,14 +68,6 @@ LineCheck checkJournalLine(const PendingDelete& entry, const PictureFileDeleter&
 
 // Lines of a message naming files: about twenty shown, then "... and N more.".
 QString listedLines(const QStringList& lines, qsizetype shown = 20);
-
-// Moves the file to the desktop's trash under its own name; returns its place
-// there, or nothing with the reason set. Never deletes anything.
-std::optional<QByteArray> moveToTrash(const QByteArray& path, QString& reason);
-
-// Puts a file back from the trash (never over another file) and drops its
-// ".trashinfo"; returns 0 or -1 with errno set, as rename() does.
-int takeBackFromTrash(const QByteArray& inTrash, const QByteArray& place);
 
 struct FileId {
     dev_t device = 0;

@@ -7,6 +7,7 @@
 #include "deleting/DeleteJournal.h"
 #include "deleting/DeleteSteps.h"
 #include "deleting/PictureFileDeleter.h"
+#include "deleting/Trash.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,27 +23,31 @@ namespace {
 
 enum class Settled { Done, Conflict, Stuck };
 
-// A file bound for the trash: put back while its record is there, left in the
-// trash once the record is gone.
+// A file bound for the trash, whose place there was noted before it moved:
+// put back while its record is there, left in the trash once the record is
+// gone.
 Settled settleTrashed(RowState row, const PendingDelete& entry, QString& reason)
 {
     const FileId ours{entry.device, entry.inode};
+    const std::optional<TrashPlace> place = TrashPlace::ofFile(entry.temporary);
     const bool atItsPlace = fileAt(entry.path) == ours;
-    // The journal learns the place in the trash only after the move.
-    const bool placeKnown = entry.temporary != entry.path;
-    if (row == RowState::There && atItsPlace)
-        return Settled::Done; // stopped before the move, or already back
-    if (row == RowState::There && placeKnown && fileAt(entry.temporary) == ours) {
-        if (takeBackFromTrash(entry.temporary, entry.path) == 0)
+    const std::optional<FileId> inTrash = place ? fileAt(entry.temporary) : std::nullopt;
+    const bool oursInTrash = inTrash && *inTrash == ours;
+    if (row == RowState::There && atItsPlace && !inTrash) {
+        // Stopped before the move, or already back: the place goes.
+        if (place)
+            releaseTrashPlace(*place);
+        return Settled::Done;
+    }
+    if (row == RowState::There && oursInTrash) {
+        if (takeBackFromTrash(*place, entry.path) == 0)
             return Settled::Done;
         reason = systemReason(errno);
         return Settled::Conflict;
     }
-    if (row == RowState::Gone && placeKnown && !atItsPlace)
-        return Settled::Done;
-    reason = placeKnown || row != RowState::There
-        ? QStringLiteral("the file or its record changed since")
-        : QStringLiteral("the file may be in the trash; its place there was not noted yet");
+    if (row == RowState::Gone && place && !atItsPlace && (oursInTrash || !inTrash))
+        return Settled::Done; // in the trash for good, or emptied from it since
+    reason = QStringLiteral("the file or its record changed since");
     return Settled::Conflict;
 }
 

@@ -2,11 +2,13 @@
 
 #include "core/DataPaths.h"
 #include "core/Error.h"
+#include "core/FileIdentity.h"
 #include "deleting/DeleteJournal.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -74,44 +76,85 @@ PictureFileDeleter::Target missing()
 
 QByteArray PictureFileDeleter::Target::path() const { return joined(folder, name); }
 
-PictureFileDeleter::PictureFileDeleter(const QStringList& protectedFiles, const QStringList& protectedFolders)
+PictureFileDeleter::Resolved PictureFileDeleter::resolve(const QString& place, bool folder)
 {
-    const auto resolve = [](const QString& place, bool folder) {
-        QByteArray path = QFile::encodeName(place);
-        while (folder && path.size() > 1 && path.endsWith('/'))
-            path.chop(1);
-        const SplitPath split = splitCanonical(path);
-        Resolved resolved;
-        // A place whose folder cannot be resolved cannot be reached by a
-        // record either; its plain path still counts.
-        resolved.canonicalPath = split.error ? path : joined(split.folder, split.name);
-        struct stat info;
-        const int found = folder ? ::stat(resolved.canonicalPath.constData(), &info)
-                                 : ::lstat(resolved.canonicalPath.constData(), &info);
-        if (found == 0) {
-            resolved.exists = true;
-            resolved.device = info.st_dev;
-            resolved.inode = info.st_ino;
-            if (folder && split.error == 0) {
-                char canonical[PATH_MAX];
-                if (::realpath(resolved.canonicalPath.constData(), canonical))
-                    resolved.canonicalPath = canonical;
-            }
-        }
-        return resolved;
-    };
+    QByteArray path = QFile::encodeName(place);
+    while (folder && path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    const SplitPath split = splitCanonical(path);
+    Resolved resolved;
+    // A place whose folder cannot be resolved cannot be reached by a record
+    // either; its plain path still counts.
+    resolved.canonicalPath = split.error ? path : joined(split.folder, split.name);
+    struct stat info;
+    if (::lstat(resolved.canonicalPath.constData(), &info) == 0)
+        resolved.ids.push_back({info.st_dev, info.st_ino});
+    // A link at the place protects what it leads to as well: that is the
+    // file the program reads and writes.
+    if (::stat(resolved.canonicalPath.constData(), &info) == 0) {
+        const Id target{info.st_dev, info.st_ino};
+        if (resolved.ids.empty() || resolved.ids.front() != target)
+            resolved.ids.push_back(target);
+        char canonical[PATH_MAX];
+        if (::realpath(resolved.canonicalPath.constData(), canonical))
+            resolved.targetPath = canonical;
+    }
+    return resolved;
+}
+
+PictureFileDeleter::PictureFileDeleter(const QStringList& protectedFiles, const QStringList& protectedFolders,
+                                       const QStringList& protectedPrefixes)
+{
     for (const QString& file : protectedFiles)
         files_.push_back(resolve(file, false));
     for (const QString& folder : protectedFolders)
         folders_.push_back(resolve(folder, true));
+    for (const QString& prefix : protectedPrefixes) {
+        const qsizetype slash = prefix.lastIndexOf(QLatin1Char('/'));
+        Resolved folder = resolve(slash <= 0 ? QStringLiteral("/") : prefix.left(slash), true);
+        folder.namePrefix = QFile::encodeName(prefix.mid(slash + 1));
+        prefixes_.push_back(folder);
+    }
 }
+
+namespace {
+
+// The catalogue as named, and the file a link there leads to, which is where
+// SQLite keeps its journal files.
+QStringList catalogueNames(const QString& catalogue)
+{
+    QStringList names{catalogue};
+    const QString target = QFileInfo(catalogue).canonicalFilePath();
+    if (!target.isEmpty() && target != QFileInfo(catalogue).absoluteFilePath())
+        names << target;
+    return names;
+}
+
+} // namespace
 
 QStringList PictureFileDeleter::catalogueFiles(const QString& catalogue)
 {
-    const DeleteJournal journal(catalogue);
-    return {catalogue, catalogue + QStringLiteral("-wal"), catalogue + QStringLiteral("-shm"),
-            catalogue + QStringLiteral("-journal"), journal.fileName(), journal.lockFileName(),
-            journal.unreadableFileName()};
+    QStringList files;
+    for (const QString& name : catalogueNames(catalogue)) {
+        const QString journal = DeleteJournal::fileName(name);
+        files << name << name + QStringLiteral("-wal") << name + QStringLiteral("-shm")
+              << name + QStringLiteral("-journal") << name + QStringLiteral("-lock") << journal
+              << journal + QStringLiteral(".unreadable");
+    }
+    return files;
+}
+
+QStringList PictureFileDeleter::cataloguePrefixes(const QString& catalogue)
+{
+    QStringList prefixes;
+    for (const QString& name : catalogueNames(catalogue))
+        prefixes << DeleteJournal::fileName(name);
+    return prefixes;
+}
+
+PictureFileDeleter PictureFileDeleter::forCatalogue(const QString& catalogue)
+{
+    return PictureFileDeleter(catalogueFiles(catalogue), {}, cataloguePrefixes(catalogue));
 }
 
 PictureFileDeleter PictureFileDeleter::forProgram(const QString& catalogue, const QString& settings,
@@ -121,20 +164,27 @@ PictureFileDeleter PictureFileDeleter::forProgram(const QString& catalogue, cons
         << settings << QFileInfo(catalogue).absolutePath() << QFileInfo(settings).absolutePath();
     const QStringList folders{programFolder, programFolder + QStringLiteral("../share/fotarium/"), stateFolder(),
                               cacheFolder()};
-    return PictureFileDeleter(files, folders);
+    return PictureFileDeleter(files, folders, cataloguePrefixes(catalogue));
 }
 
-bool PictureFileDeleter::matches(const std::vector<Resolved>& places, const QByteArray& canonicalPath, dev_t device,
-                                 ino_t inode)
+bool PictureFileDeleter::matches(const std::vector<Resolved>& places, const QByteArray& path, Id id)
 {
     for (const Resolved& place : places) {
-        if (place.canonicalPath == canonicalPath)
+        if (place.canonicalPath == path || place.targetPath == path)
             return true;
-        // The same file reached another way (a hard link, a bind mount).
-        if (place.exists && place.device == device && place.inode == inode)
+        // The same file reached another way (a link, a hard link, a bind mount).
+        if (std::find(place.ids.begin(), place.ids.end(), id) != place.ids.end())
             return true;
     }
     return false;
+}
+
+bool PictureFileDeleter::matchesPrefix(const std::vector<Resolved>& prefixes, const QByteArray& folder, Id folderId,
+                                       const QByteArray& name)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(), [&](const Resolved& prefix) {
+        return name.startsWith(prefix.namePrefix) && matches({prefix}, folder, folderId);
+    });
 }
 
 PictureFileDeleter::Target PictureFileDeleter::examine(const QString& file) const
@@ -172,12 +222,16 @@ PictureFileDeleter::Target PictureFileDeleter::examine(const QString& file) cons
         target = refused(systemReason(EISDIR));
     } else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
         target = refused(QStringLiteral("Not a regular file"));
-    } else if (matches(files_, target.path(), info.st_dev, info.st_ino)
-               || matches(folders_, split.folder, folderInfo.st_dev, folderInfo.st_ino)) {
+    } else if (matches(files_, target.path(), {info.st_dev, info.st_ino})
+               || matches(folders_, split.folder, {folderInfo.st_dev, folderInfo.st_ino})
+               || matchesPrefix(prefixes_, split.folder, {folderInfo.st_dev, folderInfo.st_ino}, split.name)) {
         target = refused(QStringLiteral("Fotarium's own file, never deleted"));
     } else {
+        const FileIdentity identity = identityOf(info);
         target.device = info.st_dev;
         target.inode = info.st_ino;
+        target.size = identity.size;
+        target.modifiedNs = identity.modifiedNs;
     }
     ::close(folder);
     return target;

@@ -1,7 +1,7 @@
 // Decides which files may be deleted: only picture files, never a folder,
 // never a link's target, never one of the program's own files (the catalogue
 // with its journal files, the settings, the log, what lies in the program's
-// own folders), whatever a record names.
+// own folders), whatever a record names and however it reaches them.
 #pragma once
 
 #include <QByteArray>
@@ -26,17 +26,30 @@ public:
         QByteArray name;
         dev_t device = 0;
         ino_t inode = 0;
+        qint64 size = 0;       // the entry's own, as lstat() tells them
+        qint64 modifiedNs = 0;
 
         QByteArray path() const;
     };
 
     // protectedFiles are never deleted, nor is anything directly inside one of
-    // protectedFolders. Both are matched by path and by device and inode (a
-    // hard link, a bind mount), and resolved now: make one deleter per command.
-    explicit PictureFileDeleter(const QStringList& protectedFiles, const QStringList& protectedFolders = {});
+    // protectedFolders, nor a file in the folder of one of protectedPrefixes
+    // whose name begins with that prefix's name. All are matched by path and
+    // by the device and inode both of the place itself and of what it leads
+    // to (a link to the real file, a hard link, a bind mount), and resolved
+    // now: make one deleter per command.
+    explicit PictureFileDeleter(const QStringList& protectedFiles, const QStringList& protectedFolders = {},
+                                const QStringList& protectedPrefixes = {});
 
-    // The catalogue file and the journal files SQLite and Fotarium keep beside it.
+    // The catalogue file and the files SQLite and Fotarium keep beside it (its
+    // journal files, the pending-deletes journal, the lock file), beside the
+    // catalogue as named and beside the file a link there leads to.
     static QStringList catalogueFiles(const QString& catalogue);
+    // The names the pending-deletes journal and its rewrites use: every name
+    // that begins with the journal's.
+    static QStringList cataloguePrefixes(const QString& catalogue);
+    // The deleter that protects only the catalogue's files.
+    static PictureFileDeleter forCatalogue(const QString& catalogue);
 
     // The deleter of the running program: besides the catalogue's files and
     // the settings file, their folder itself and everything directly inside
@@ -52,16 +65,27 @@ public:
     Target examine(const QString& file) const;
 
 private:
-    struct Resolved {
-        QByteArray canonicalPath;
+    struct Id {
         dev_t device = 0;
         ino_t inode = 0;
-        bool exists = false;
+        bool operator==(const Id&) const = default;
     };
-    static bool matches(const std::vector<Resolved>& places, const QByteArray& canonicalPath, dev_t device, ino_t inode);
+    // A protected place: reached through its folder's links (the name itself
+    // not followed), and through every link; what is there, and what it leads to.
+    struct Resolved {
+        QByteArray canonicalPath;
+        QByteArray targetPath;
+        std::vector<Id> ids;
+        QByteArray namePrefix; // for a prefix: canonicalPath is its folder
+    };
+    static Resolved resolve(const QString& place, bool folder);
+    static bool matches(const std::vector<Resolved>& places, const QByteArray& path, Id id);
+    static bool matchesPrefix(const std::vector<Resolved>& prefixes, const QByteArray& folder, Id folderId,
+                              const QByteArray& name);
 
     std::vector<Resolved> files_;
     std::vector<Resolved> folders_;
+    std::vector<Resolved> prefixes_;
 };
 
 } // namespace fotarium

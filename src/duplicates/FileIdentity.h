@@ -1,23 +1,15 @@
-// What tells one file from another, and a changed file from the same file as
-// it was: device and inode, length, and the times of the last change.
+// A file's identity packed small, for the searches that hold one for each of
+// a million files.
 #pragma once
 
-#include <QString>
+#include "core/FileIdentity.h"
+
+#include <QtGlobal>
 
 #include <optional>
 #include <vector>
 
 namespace fotarium {
-
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0; // modification time, nanoseconds since the epoch
-    qint64 changedNs = 0;  // status change time (a rename or a touch of the times moves it)
-
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // One 64-bit digest of a file's two times: equal for the same times, and
 // different, but for a chance of one in 2^64, when either moved.
@@ -43,10 +35,5 @@ struct PackedIdentity {
             && times == timesDigest(now->modifiedNs, now->changedNs);
     }
 };
-
-// The identity of a regular file, following links; nothing when it is
-// missing, cannot be reached, or is no regular file.
-std::optional<FileIdentity> identifyFile(const QString& path);
-std::optional<FileIdentity> identifyOpenFile(int fd);
 
 } // namespace fotarium

@@ -594,6 +594,44 @@ TEST_F(MainFormTest, StartSettlesADeleteCutShortAndTheDeleteCommandsAsk)
     EXPECT_TRUE(dialogs.texts("error").isEmpty());
 }
 
+// Files a stop left in the trash whose places cannot be given back (another
+// file took each one's own place since): the box names the first twenty, each
+// at its place in the trash, and the log keeps them all.
+TEST_F(MainFormTest, TheStartBoxNamesTwentyFilesLeftInTheTrashAndTheLogAll)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const test::TrashFolder trash(catalogue->dir());
+    std::vector<FixtureRow> rows;
+    std::vector<PendingDelete> lines;
+    QStringList places;
+    for (int i = 1; i <= 25; ++i) {
+        const QString name = QStringLiteral("n%1.jpg").arg(i);
+        const QString place = catalogue->dir().write("xdg/Trash/files/" + name, "ours");
+        catalogue->dir().write("xdg/Trash/info/" + name + ".trashinfo", "[Trash Info]\n");
+        catalogue->dir().write("pics/" + name, "another");
+        struct stat info;
+        ASSERT_EQ(::lstat(QFile::encodeName(place).constData(), &info), 0);
+        lines.push_back({i, QFile::encodeName(pics() + name), QFile::encodeName(place), info.st_dev, info.st_ino, true});
+        rows.push_back(row(i, name, pics(), "2001-01-01"));
+        places << place;
+    }
+    DeleteJournal(catalogue->fileName()).add(lines);
+    start(rows);
+
+    // The first error; the window then shows the first record, which is no picture.
+    ASSERT_FALSE(dialogs.texts("error").isEmpty());
+    const QStringList box = dialogs.texts("error").front().split("\r\n");
+    ASSERT_EQ(box.size(), 22);
+    EXPECT_EQ(box.last(), "... and 5 more.");
+    EXPECT_TRUE(box[1].contains(places.front())) << box[1].toStdString();
+    QFile log(programFolder() + "fotarium.Log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const QString& place : places)
+        EXPECT_TRUE(logged.contains(place + QStringLiteral("):"))) << place.toStdString();
+    EXPECT_EQ(trash.files().size(), 25);
+}
+
 // "Delete to Trash" sits in the Configure menu and shows TrashStr; when on,
 // "Delete" (from the popup too) and "Del Tag" ask their own questions and
 // move the files to the trash.

@@ -3,6 +3,7 @@
 #include "deleting/DeleteJournal.h"
 #include "deleting/PictureFileDeleter.h"
 #include "deleting/RefusedRenames.h"
+#include "deleting/Trash.h"
 #include "support/CommandTesting.h"
 #include "support/ImmutableFile.h"
 #include "support/TempDir.h"
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +39,7 @@ const QString y = QStringLiteral("y");
 
 PictureFileDeleter deleterOf(const CommandFixture& f)
 {
-    return PictureFileDeleter(PictureFileDeleter::catalogueFiles(f.catalogue.fileName()));
+    return PictureFileDeleter::forCatalogue(f.catalogue.fileName());
 }
 
 // Names in a folder that a command set aside and never settled.
@@ -199,8 +201,8 @@ TEST(DeleteTaggedFiles, MovesTaggedFilesToTheTrashAndKeepsWhatItCannotTake)
     home.write(QStringLiteral("xdg/Trash"), "not a folder");
     const DeletionReport refused =
         deleteRecordAndFile(f.pix, 3, pics + QStringLiteral("kept.jpg"), deleterOf(f), Disposal::Trash);
-    EXPECT_EQ(undeletedLines(refused),
-              QStringList{pics + QStringLiteral("kept.jpg: No trash could be found or made for it")});
+    EXPECT_EQ(undeletedLines(refused), QStringList{pics + QStringLiteral("kept.jpg: Cannot write in the trash ")
+                                                   + trash.path().chopped(1) + QStringLiteral(": ") + reason(ENOTDIR)});
     EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("kept.jpg")));
     EXPECT_EQ(tags(f), (QStringList{"3:-", "4:y", "5:y"}));
     EXPECT_FALSE(journalExists(f));
@@ -236,6 +238,21 @@ struct DeleteFixture {
             EXPECT_EQ(QFileInfo::exists(pics + QStringLiteral("%1.jpg").arg(ref)), listed) << ref;
         }
         EXPECT_TRUE(leftAside(pics).isEmpty()) << leftAside(pics).join(' ').toStdString();
+    }
+
+    // Before anything moves, the journal names each file's place in the trash,
+    // and that place is described there already.
+    void expectTrashPlacesNoted() const
+    {
+        const std::vector<PendingDelete> lines = DeleteJournal(f.catalogue.fileName()).read();
+        EXPECT_FALSE(lines.empty());
+        for (const PendingDelete& line : lines) {
+            const QString place = QFile::decodeName(line.temporary);
+            EXPECT_TRUE(place.startsWith(trash.path() + QStringLiteral("files/"))) << place.toStdString();
+            const QString name = place.mid(place.lastIndexOf(QLatin1Char('/')) + 1);
+            EXPECT_TRUE(trash.info(name).contains("\nPath=" + line.path + '\n')) << trash.info(name).toStdString();
+            EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(line.path)));
+        }
     }
 
     test::TempDir pictures;
@@ -384,6 +401,7 @@ TEST(DeleteCommands, AStopAfterAnyStepIsSettledAtTheNextStart)
         bool deleted; // whether the command counts as done after the restart
     } stops[] = {
         {DeleteStep::JournalWritten, false},
+        {DeleteStep::FileMoved, false}, // after the first file moved
         {DeleteStep::Renamed, false},
         {DeleteStep::Committed, true},
         {DeleteStep::Unlinked, true},
@@ -393,6 +411,8 @@ TEST(DeleteCommands, AStopAfterAnyStepIsSettledAtTheNextStart)
             SCOPED_TRACE(std::string(command.name) + ", stopped after step " + std::to_string(int(stop.step)));
             DeleteFixture d;
             EXPECT_THROW(command.run(d, [&](DeleteStep step) {
+                if (step == DeleteStep::JournalWritten && command.disposal == Disposal::Trash)
+                    d.expectTrashPlacesNoted();
                 if (step == stop.step)
                     throw Stop{};
             }),
@@ -453,20 +473,6 @@ TEST(DeleteCommands, ASettlingThatFindsAChangeLeavesBothAndNamesThem)
             EXPECT_EQ(settlePendingDeletes(restarted, deleterOf(d.f)).shown, QString()); // told once
         }
     }
-
-    // A stop between the move to the trash and the note of where it went:
-    // the file is not guessed at, but named.
-    DeleteFixture d;
-    const QByteArray file = QFile::encodeName(d.pics + QStringLiteral("1.jpg"));
-    struct stat info;
-    ASSERT_EQ(::lstat(file.constData(), &info), 0);
-    DeleteJournal(d.f.catalogue.fileName()).add({{1, file, file, info.st_dev, info.st_ino, true}});
-    ASSERT_TRUE(QFile::moveToTrash(QFile::decodeName(file)));
-    Database restarted(d.f.catalogue.fileName());
-    const QString message = settlePendingDeletes(restarted, deleterOf(d.f)).shown;
-    EXPECT_TRUE(message.contains(QStringLiteral("may be in the trash"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(d.pics + QStringLiteral("1.jpg"))) << message.toStdString();
-    EXPECT_FALSE(journalExists(d.f));
 }
 
 // A NUL in Path or Name would cut the path short at the system call and
@@ -498,32 +504,136 @@ TEST(DeleteCommands, ARecordThatDoesNotNameExactlyOneFileIsRefused)
 }
 
 // The same file listed twice (a folder added again through a link or a bind
-// mount, or under another letter case on a card) is kept while an untagged
-// record lists it.
+// mount, or under another letter case on a card, or a link to it listed) is
+// kept while an untagged record lists it.
 TEST(DeleteTaggedFiles, KeepsAFileThatARecordThatStaysListsToo)
 {
     test::TempDir dir;
     const QString real = dir.path() + QStringLiteral("real/");
     const QString link = dir.path() + QStringLiteral("link/");
     const QString other = dir.path() + QStringLiteral("other/");
-    for (const char* name : {"real/a.jpg", "real/b.jpg", "real/c.jpg", "other/keep.txt"})
+    for (const char* name : {"real/a.jpg", "real/b.jpg", "real/c.jpg", "real/d.jpg", "real/e.jpg", "other/keep.txt"})
         dir.write(QLatin1String(name));
     ASSERT_EQ(::symlink(QFile::encodeName(real.chopped(1)).constData(), QFile::encodeName(link.chopped(1)).constData()), 0);
     ASSERT_EQ(::link(QFile::encodeName(real + "c.jpg").constData(), QFile::encodeName(other + "c2.jpg").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(real + "d.jpg").constData(), QFile::encodeName(other + "alias.jpg").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(real + "e.jpg").constData(), QFile::encodeName(real + "e-link.jpg").constData()), 0);
     CommandFixture f({row(1, "a.jpg", {}, {}, real), row(2, "a.jpg", {}, y, link), // shared with an untagged record
                       row(3, "b.jpg", {}, y, real), row(4, "b.jpg", {}, y, link),  // both going: one file, two records
-                      row(5, "c.jpg", {}, {}, real), row(6, "c2.jpg", {}, y, other)}); // a hard link under another name
+                      row(5, "c.jpg", {}, {}, real), row(6, "c2.jpg", {}, y, other), // a hard link under another name
+                      row(7, "alias.jpg", {}, {}, other), row(8, "d.jpg", {}, y, real), // kept through a link of its own
+                      row(9, "e-link.jpg", {}, {}, link), row(10, "e.jpg", {}, y, link)}); // a link reached through a link
 
     const DeletionReport report = deleteTaggedFiles(f.pix, deleterOf(f));
 
-    EXPECT_EQ(undeletedLines(report), QStringList{link + QStringLiteral("a.jpg: It is also the file of a record that stays")});
-    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("a.jpg")));
+    QStringList kept;
+    for (const QString& file : {link + QStringLiteral("a.jpg"), real + QStringLiteral("d.jpg"), link + QStringLiteral("e.jpg")})
+        kept << file + QStringLiteral(": It is also the file of a record that stays");
+    kept.sort();
+    EXPECT_EQ(undeletedLines(report), kept);
+    for (const char* name : {"real/a.jpg", "real/c.jpg", "real/d.jpg", "real/e.jpg"})
+        EXPECT_TRUE(QFileInfo::exists(dir.path() + QLatin1String(name))) << name;
     EXPECT_FALSE(QFileInfo::exists(real + QStringLiteral("b.jpg")));
-    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("c.jpg")));
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("c2.jpg")));
     EXPECT_EQ(report.filesDeleted, 2);
     EXPECT_EQ(report.recordsRemoved, 3);
-    EXPECT_EQ(tags(f), (QStringList{"1:-", "2:y", "5:-"}));
+    EXPECT_EQ(tags(f), (QStringList{"1:-", "2:y", "5:-", "7:-", "8:y", "9:-", "10:y"}));
+}
+
+// The trash is the user's own for a file on its disk, otherwise the one at
+// the top of the file's own disk; where none can be had or written, the file
+// stays with its record and the reason is told at once, and no trash keeps a
+// description of it.
+TEST(DeleteRecordAndFile, FindsTheTrashOfTheFilesDiskOrSaysWhyNot)
+{
+    using Marks = std::vector<std::unique_ptr<test::ImmutableFile>>;
+    const QString uid = QString::number(::getuid());
+    const struct {
+        const char* name;
+        const char* folder; // of the file, below the test's folder; "disk/" plays a disk of its own
+        std::function<void(const test::TempDir&, Marks&)> arrange;
+        QString trash;  // where the file goes, below the test's folder; empty when it stays
+        QString reason; // why it stays: %1 is the test's folder
+    } cases[] = {
+        {"on the user's disk", "pics/", {}, QStringLiteral("xdg/Trash"), {}},
+        {"another disk, its trash made", "disk/pics/", {}, QStringLiteral("disk/.Trash-") + uid, {}},
+        {"another disk with a shared trash", "disk/pics/",
+         [](const test::TempDir& dir, Marks&) {
+             ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("disk/.Trash")));
+             ::chmod(QFile::encodeName(dir.path() + QStringLiteral("disk/.Trash")).constData(), 01777);
+         },
+         QStringLiteral("disk/.Trash/") + uid, {}},
+        {"a shared trash without the sticky bit", "disk/pics/",
+         [](const test::TempDir& dir, Marks&) { ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("disk/.Trash"))); },
+         QStringLiteral("disk/.Trash-") + uid, {}},
+        {"a shared trash that is a link", "disk/pics/",
+         [](const test::TempDir& dir, Marks&) {
+             ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("disk/elsewhere")));
+             ::chmod(QFile::encodeName(dir.path() + QStringLiteral("disk/elsewhere")).constData(), 01777);
+             ASSERT_EQ(::symlink("elsewhere", QFile::encodeName(dir.path() + QStringLiteral("disk/.Trash")).constData()), 0);
+         },
+         QStringLiteral("disk/.Trash-") + uid, {}},
+        {"another disk without a trash", "disk/pics/",
+         [](const test::TempDir& dir, Marks& marks) {
+             marks.push_back(std::make_unique<test::ImmutableFile>(dir.path() + QStringLiteral("disk")));
+         },
+         {}, QStringLiteral("%1disk has no trash of its own")},
+        {"the trash's info folder cannot be written", "pics/",
+         [](const test::TempDir& dir, Marks& marks) {
+             ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("xdg/Trash/info")));
+             marks.push_back(std::make_unique<test::ImmutableFile>(dir.path() + QStringLiteral("xdg/Trash/info")));
+         },
+         {}, QStringLiteral("Cannot write in the trash %1xdg/Trash: ") + reason(EPERM)},
+        {"the trash's files folder is a link", "pics/",
+         [](const test::TempDir& dir, Marks&) {
+             ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("xdg/Trash")));
+             ASSERT_EQ(::symlink("/tmp", QFile::encodeName(dir.path() + QStringLiteral("xdg/Trash/files")).constData()), 0);
+         },
+         {}, QStringLiteral("Cannot write in the trash %1xdg/Trash: ") + reason(ENOTDIR)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString folder = dir.path() + QLatin1String(c.folder);
+        const QString file = dir.write(QLatin1String(c.folder) + QStringLiteral("a.jpg"), "a");
+        CommandFixture f({row(1, "a.jpg", {}, {}, folder)});
+        const test::TrashFolder home(dir);
+        const QByteArray disk = QFile::encodeName(dir.path() + QStringLiteral("disk"));
+        const ScopedMountPoints mounts([&](const QByteArray& place) -> std::optional<QByteArray> {
+            if (place == disk || place.startsWith(disk + '/'))
+                return disk;
+            return std::nullopt;
+        });
+        Marks marks;
+        if (c.arrange)
+            c.arrange(dir, marks);
+        if (!marks.empty() && !marks.front()->active())
+            GTEST_SKIP() << "this file system refuses the immutable flag";
+
+        const DeletionReport report = deleteRecordAndFile(f.pix, 1, file, deleterOf(f), Disposal::Trash);
+
+        EXPECT_FALSE(journalExists(f));
+        if (c.trash.isEmpty()) {
+            EXPECT_EQ(undeletedLines(report), QStringList{file + QStringLiteral(": ") + c.reason.arg(dir.path())});
+            EXPECT_TRUE(QFileInfo::exists(file));
+            EXPECT_EQ(tags(f), QStringList{"1:-"});
+            marks.clear();
+            for (const QString& trash : {QStringLiteral("xdg/Trash/info"), QStringLiteral("disk/.Trash-") + uid + "/info"})
+                EXPECT_TRUE(QDir(dir.path() + trash).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+            continue;
+        }
+        const QString trash = dir.path() + c.trash;
+        EXPECT_TRUE(report.undeleted.empty()) << undeletedLines(report).join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/files/a.jpg")));
+        QFile info(trash + QStringLiteral("/info/a.jpg.trashinfo"));
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(info.readAll().startsWith("[Trash Info]\nPath=" + QFile::encodeName(file) + "\nDeletionDate="));
+        EXPECT_EQ(tags(f), QStringList{});
+        struct stat made;
+        ASSERT_EQ(::lstat(QFile::encodeName(trash).constData(), &made), 0);
+        EXPECT_EQ(made.st_mode & 07777, 0700u);
+    }
 }
 
 // On a file system that refuses RENAME_NOREPLACE (sshfs and other FUSE

@@ -136,5 +136,51 @@ TEST(PictureFileDeleter, TheProgramsDeleterProtectsItsPlaces)
     EXPECT_EQ(deleter.examine(picture).outcome, Outcome::Deletable);
 }
 
+// The catalogue and the settings may be links to files elsewhere: what they
+// lead to is the program's too, however a record reaches it, and so is every
+// name the pending-deletes journal uses beside the catalogue.
+TEST(PictureFileDeleter, ProtectsWhatTheProgramsLinksLeadTo)
+{
+    TempDir dir;
+    const QString real = dir.path() + QStringLiteral("real/");
+    const QString data = dir.path() + QStringLiteral("Data/");
+    const QString realCatalogue = dir.write(QStringLiteral("real/pics.db"));
+    dir.write(QStringLiteral("real/pics.db-wal"));
+    const QString realSettings = dir.write(QStringLiteral("real/settings.ini"));
+    dir.write(QStringLiteral("Data/other.jpg"));
+    const QString catalogue = data + QStringLiteral("Fotarium.db");
+    const QString settings = data + QStringLiteral("Fotarium.Ini");
+    ASSERT_EQ(::symlink(bytes(realCatalogue).constData(), bytes(catalogue).constData()), 0);
+    ASSERT_EQ(::symlink(bytes(realSettings).constData(), bytes(settings).constData()), 0);
+    ASSERT_EQ(::link(bytes(realCatalogue).constData(), bytes(dir.path() + QStringLiteral("hard.jpg")).constData()), 0);
+    ASSERT_EQ(::symlink(bytes(realCatalogue).constData(), bytes(dir.path() + QStringLiteral("soft.jpg")).constData()), 0);
+
+    const PictureFileDeleter deleter =
+        PictureFileDeleter::forProgram(catalogue, settings, dir.path() + QStringLiteral("bin/"));
+    // Made only after the deleter: SQLite's and the journal's files come and go.
+    for (const char* name : {"real/pics.db-shm", "Data/Fotarium.db-deleting.unreadable", "Data/Fotarium.db-deleting.x7Yq",
+                             "Data/Fotarium.db-lock"})
+        dir.write(QLatin1String(name));
+    const struct {
+        QString file;
+        Outcome outcome;
+    } cases[] = {
+        {realCatalogue, Outcome::Refused},
+        {real + QStringLiteral("pics.db-wal"), Outcome::Refused},
+        {real + QStringLiteral("pics.db-shm"), Outcome::Refused},
+        {realSettings, Outcome::Refused},
+        {dir.path() + QStringLiteral("hard.jpg"), Outcome::Refused},
+        {catalogue, Outcome::Refused},
+        {settings, Outcome::Refused},
+        {data + QStringLiteral("Fotarium.db-deleting.unreadable"), Outcome::Refused},
+        {data + QStringLiteral("Fotarium.db-deleting.x7Yq"), Outcome::Refused},
+        {data + QStringLiteral("Fotarium.db-lock"), Outcome::Refused},
+        {data + QStringLiteral("other.jpg"), Outcome::Deletable},
+        {dir.path() + QStringLiteral("soft.jpg"), Outcome::Deletable}, // a user's link goes as a link
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deleter.examine(c.file).outcome, c.outcome) << c.file.toStdString();
+}
+
 } // namespace
 } // namespace fotarium
