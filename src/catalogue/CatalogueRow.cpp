@@ -4,8 +4,6 @@
 #include "core/DateTimeText.h"
 #include "core/Error.h"
 
-#include <QCollator>
-
 namespace fotarium {
 
 namespace {
@@ -70,7 +68,7 @@ int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, cons
     case Field::Size: return compareValues(a.Size, b.Size);
     case Field::DateTime: return compareValues(a.DateTime, b.DateTime);
     default:
-        return a.textId(field) == b.textId(field) ? 0 : collator.compare(texts.text(a.textId(field)), texts.text(b.textId(field)));
+        return texts.compare(a.textId(field), b.textId(field), collator);
     }
 }
 

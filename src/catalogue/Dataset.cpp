@@ -227,6 +227,14 @@ struct Dataset::Impl {
     {
         std::vector<CatalogueRow> result;
         try {
+            {
+                // Room for every record at once: growing a list of a million
+                // rows would hold its old and new copies together.
+                Statement& count = db.cached(QStringLiteral("SELECT count(*) FROM MyPics"));
+                StatementReset resetCount(count);
+                if (count.step())
+                    result.reserve(std::size_t(count.int64At(0)));
+            }
             Statement& query = db.cached(sql);
             StatementReset resetAfter(query);
             RowReader reader(query, pool);
