@@ -315,6 +315,9 @@ struct Dataset::Impl {
     {
         std::vector<CatalogueRow> fresh = readRows(texts);
         rows = std::move(fresh);
+        // Its table is a sixth of a million texts' cost, and the sort
+        // below needs room: it comes back with the next new text.
+        texts.releaseIndex();
         dropRefIndex();
         waiting = 0;
         gapLength = 0;

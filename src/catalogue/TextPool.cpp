@@ -38,7 +38,7 @@ std::size_t putHeader(char* out, quint64 header)
 // Ranks are worked out over runs of this many texts, each sorted by sort
 // keys made for it alone, so that the keys of a million texts never exist
 // at once; the sorted runs are then merged by comparing their texts.
-constexpr TextId RunLength = 1u << 17;
+constexpr TextId RunLength = 1u << 16;
 
 int threadCount() { return std::max(1, QThreadPool::globalInstance()->maxThreadCount()); }
 
@@ -59,7 +59,7 @@ struct TextPool::Ranking {
 
     QCollator collator;
     std::vector<std::unique_ptr<Collation>> collations; // one for each thread
-    std::vector<TextId> sorted;                         // the ranked texts in order
+    std::vector<TextId> sorted;                         // the ranked texts in order, while ranking
     std::vector<quint32> ranks;
 };
 
@@ -118,6 +118,8 @@ quint32 TextPool::store(QByteArrayView utf8)
 
 TextId TextPool::intern(QByteArrayView utf8)
 {
+    if (slots_.empty() && !at_.empty())
+        rebuildIndex();
     if (4 * (at_.size() + 1) > 3 * slots_.size())
         grow();
     const auto hash = quint32(qHashBits(utf8.data(), std::size_t(utf8.size())));
@@ -137,6 +139,25 @@ TextId TextPool::intern(QByteArrayView utf8)
 }
 
 TextId TextPool::intern(const QString& text) { return intern(QByteArrayView(text.toUtf8())); }
+
+void TextPool::releaseIndex() { releaseMemory(slots_); }
+
+void TextPool::rebuildIndex()
+{
+    std::size_t size = 64;
+    while (3 * size < 4 * (at_.size() + 1))
+        size *= 2;
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (TextId id = 0; id < at_.size(); ++id) {
+        const QByteArrayView bytes = utf8(id);
+        const auto hash = quint32(qHashBits(bytes.data(), std::size_t(bytes.size())));
+        std::size_t i = hash & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = quint64(hash) << 32 | (quint64(id) + 1);
+    }
+}
 
 void TextPool::grow()
 {
@@ -171,6 +192,19 @@ int compareKeys(const quint8* a, std::size_t aSize, const quint8* b, std::size_t
     return aSize < bSize ? -1 : (aSize > bSize ? 1 : 0);
 }
 
+// The texts in the order of their ranks, by counting.
+std::vector<TextId> sortedByRank(const std::vector<quint32>& ranks)
+{
+    std::vector<quint32> start(ranks.size() + 1, 0);
+    for (const quint32 rank : ranks)
+        ++start[rank + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<TextId> sorted(ranks.size());
+    for (TextId id = 0; id < ranks.size(); ++id)
+        sorted[start[ranks[id]]++] = id;
+    return sorted;
+}
+
 } // namespace
 
 int TextPool::compare(TextId a, TextId b, const QCollator& collator) const
@@ -189,10 +223,11 @@ const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
     if (!ranking_ || !ranking_->follows(collator))
         ranking_ = std::make_unique<Ranking>(collator);
     Ranking& r = *ranking_;
-    const auto first = TextId(r.sorted.size());
+    const auto first = TextId(r.ranks.size());
     const auto count = TextId(at_.size());
     if (first == count)
         return r.ranks;
+    r.sorted = sortedByRank(r.ranks);
 
     const auto less = [this, &r](TextId a, TextId b) {
         const Text ta = at(a), tb = at(b);
@@ -264,6 +299,7 @@ const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
         const bool tie = i > 0 && !less(r.sorted[i - 1], r.sorted[i]);
         r.ranks[r.sorted[i]] = tie ? r.ranks[r.sorted[i - 1]] : quint32(i);
     }
+    releaseMemory(r.sorted); // the ranks give it back when texts come
     return r.ranks;
 }
 

@@ -42,6 +42,10 @@ public:
     // The collator's comparison of two texts of the pool.
     int compare(TextId a, TextId b, const QCollator& collator) const;
 
+    // Lets go of the table that finds a text's number, made again by the
+    // next intern(): a list read whole needs it no more until a text comes.
+    void releaseIndex();
+
 private:
     struct Ranking;
     struct Text {
@@ -52,6 +56,7 @@ private:
     Text at(TextId id) const;
     quint32 store(QByteArrayView utf8);
     void grow();
+    void rebuildIndex();
 
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t blockUsed_ = 0;           // in the last block
