@@ -7,8 +7,13 @@
 #include <QFile>
 
 #include <array>
+#include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fotarium::bench {
 
@@ -220,5 +225,29 @@ QString keptCatalogue(const CatalogueSpec& spec, int count)
     makeCatalogue(fileName, spec, count);
     return fileName;
 }
+
+CollectionTree::CollectionTree(CatalogueSpec spec, int count)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/fotarium-bench-XXXXXX"));
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a folder under /tmp");
+    base_ = QFile::decodeName(pattern);
+    root_ = base_ + QStringLiteral("/Pictures");
+    spec.top = root_ + QLatin1Char('/');
+    QString madeFolder;
+    for (const test::FixtureRow& row : collectionRows(spec, count)) {
+        const QString file = row.Path + row.Name;
+        const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
+        if (folder != madeFolder && !QDir().mkpath(folder))
+            throw std::runtime_error("cannot make " + folder.toStdString());
+        madeFolder = folder;
+        const int fd = ::open(QFile::encodeName(file).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0 || ::ftruncate(fd, off_t(row.Size.value_or(1) * 1000)) != 0)
+            throw std::runtime_error("cannot make " + file.toStdString());
+        ::close(fd);
+    }
+}
+
+CollectionTree::~CollectionTree() { QDir(base_).removeRecursively(); }
 
 } // namespace fotarium::bench

@@ -52,4 +52,20 @@ void makeCatalogue(const QString& fileName, const CatalogueSpec& spec, int count
 // the first time): a million records take a minute or two to make.
 QString keptCatalogue(const CatalogueSpec& spec, int count);
 
+// The files of `count` records of a kind, made (empty, of their sizes) in a
+// folder under /tmp, which goes when the object goes: the pictures an import
+// finds. root() is the folder the records' Path begins with, without its "/".
+class CollectionTree {
+public:
+    CollectionTree(CatalogueSpec spec, int count);
+    ~CollectionTree();
+    CollectionTree(const CollectionTree&) = delete;
+    CollectionTree& operator=(const CollectionTree&) = delete;
+    QString root() const { return root_; }
+
+private:
+    QString base_;
+    QString root_;
+};
+
 } // namespace fotarium::bench

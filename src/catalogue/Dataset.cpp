@@ -829,6 +829,15 @@ QString Dataset::textAt(int row, Field field) const
     return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field, d->texts);
 }
 
+QByteArrayView Dataset::utf8At(int row, Field field) const
+{
+    d->placeWaiting();
+    const int record = d->recordAt(row);
+    if (record < 0 || !isTextField(field) || d->rows[std::size_t(record)].isNull(field))
+        return {};
+    return d->texts.utf8(d->rows[std::size_t(record)].textId(field));
+}
+
 void Dataset::addListener(DatasetListener* listener) { d->listeners.push_back(listener); }
 
 void Dataset::removeListener(DatasetListener* listener)
