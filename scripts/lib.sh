@@ -4,9 +4,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${FOTARIUM_BUILD_DIR:-$ROOT/build}"
 
-# What the program needs to build and run.
+# What the program needs to build and run. libicu-dev: the catalogue makes the
+# list's collation sort keys through ICU itself (the library Qt collates with),
+# as bytes in one buffer instead of one QCollatorSortKey object per text.
 BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libsqlite3-dev libjpeg62-turbo-dev
-                libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev)
+                libgtest-dev libgmock-dev libbenchmark-dev libxxhash-dev libicu-dev)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -1,26 +1,27 @@
-// The program start on a catalogue of realistic records, in a fresh process
-// each time: the list read once and sorted by Name, MaxRef and LastRef, both
-// grids made, shown and painted, and the counts. Against the sqlite3 shell
-// reading the same table in Name order, and with the process's peak memory.
-// Then a few operations on the open list.
+// The program start on a catalogue that looks like a real collection, in a
+// fresh process each time, through the objects main() makes: the application,
+// the catalogue session (the list read once and sorted by Name) and the main
+// window, shown, with MaxRef, LastRef, the counts and its first activation,
+// and then both grids painted. Against the sqlite3 shell reading the same
+// table in Name order, and with the process's peak memory. Then a few
+// operations on the open list.
 //
-//   build/bench/catalogue/catalogue_startup_bench [records] [catalogue file]
+//   build/bench/catalogue/catalogue_startup_bench [records] [kind] [catalogue file]
 //
-// A catalogue file that does not exist yet is made with that many records and
-// kept, so that a large one is made once and reused.
+// kind: phone (the default), camera, mix, distinct or repeating, each also
+// with "-top" (see bench/support/BenchCatalogues.h). Without a file, the
+// catalogue is made once under /tmp and reused; a file that does not exist
+// yet is made with that many records of that kind and kept.
+#include "app/FotariumApplication.h"
+#include "app/Main.h"
 #include "catalogue/CatalogueCommands.h"
-#include "catalogue/CatalogueSetup.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
 #include "catalogue/ListQueries.h"
-#include "core/Settings.h"
+#include "support/BenchCatalogues.h"
 #include "support/ProcessStatus.h"
-#include "support/TempCatalogue.h"
 #include "viewer/CatalogueGrid.h"
-#include "viewer/PixGridDelegate.h"
-#include "viewer/PixTableModel.h"
-
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -77,33 +78,23 @@ double median(std::vector<double> values)
 int runStartup(int argc, char** argv, const QString& fileName)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const QTemporaryDir home; // the settings file and the log of this start
+    FotariumApplication app(argc, argv);
     useUserLocale();
-    Database db(fileName);
-    Dataset pix(db);
-    pix.SetSql(ListQuery::AllRecords);
-    pix.SetIndexFieldNames(QStringLiteral("Name"));
-    pix.Open();
-    const qint64 maxRef = FindMaxRef(pix);
-    const qint64 lastRef = lastRefByName(pix);
-    const Settings settings;
-    PixTableModel viewModel(pix, {Field::Tag, Field::Name});
-    PixTableModel searchModel(pix, {Field::Tag, Field::Path, Field::Name, Field::DateTime, Field::Size, Field::Ref});
-    PixGridDelegate viewDelegate(pix, settings, {}), searchDelegate(pix, settings, {});
-    CatalogueGrid viewGrid(&viewModel), searchGrid(&searchModel);
-    viewGrid.setItemDelegate(&viewDelegate);
-    searchGrid.setItemDelegate(&searchDelegate);
-    viewGrid.resize(202, 570);
-    searchGrid.resize(865, 574);
-    viewGrid.show();
-    searchGrid.show();
-    QImage screen(searchGrid.size(), QImage::Format_RGB32);
-    for (CatalogueGrid* grid : {&viewGrid, &searchGrid}) {
+    CatalogueSession session(fileName);
+    TMainForm form(session, {home.filePath(QStringLiteral("Fotarium.Ini")), home.path() + QLatin1Char('/')});
+    form.show();
+    // The first activation is queued behind the show, as on a desktop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QImage screen(form.size(), QImage::Format_RGB32);
+    for (CatalogueGrid* grid : {form.PixGrid1, form.PixGrid}) {
         QPainter painter(&screen);
         grid->render(&painter); // the rows filled as the window shows them
     }
-    const RecordCounts counts = countRecords(pix);
-    std::printf("%ld %d %d %lld %lld\n", test::statusKilobytes("VmHWM:"), counts.records, counts.tagged, maxRef, lastRef);
+    const RecordCounts counts = countRecords(session.Pix());
+    std::printf("%ld %d %d %lld %lld\n", test::statusKilobytes("VmHWM:"), counts.records, counts.tagged, session.MaxRef,
+                session.LastRef);
     return 0;
 }
 
@@ -160,13 +151,20 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int records = args.size() > 1 ? args[1].toInt() : 100000;
 
-    QTemporaryDir dir;
-    const QString fileName = args.size() > 2 ? args[2] : dir.filePath(QStringLiteral("Fotarium.db"));
-    if (!QFile::exists(fileName)) {
-        createEmptyCatalogue(fileName);
-        test::fillCatalogue(fileName, test::realisticRows(records));
+    const std::optional<bench::CatalogueSpec> spec =
+        args.size() > 2 ? bench::catalogueSpec(args[2]) : bench::defaultCatalogueSpec();
+    if (!spec) {
+        std::fprintf(stderr, "kind: one of %s\n", qPrintable(bench::catalogueNames().join(QStringLiteral(", "))));
+        return 2;
     }
-    std::printf("Catalogue %s, %lld kB, collation locale en_US\n", qPrintable(fileName), QFile(fileName).size() / 1024);
+    QTemporaryDir dir;
+    QString fileName = args.value(3);
+    if (fileName.isEmpty())
+        fileName = bench::keptCatalogue(*spec, records);
+    else
+        bench::makeCatalogue(fileName, *spec, records);
+    std::printf("Catalogue %s (%s), %lld kB, collation locale en_US\n", qPrintable(fileName), qPrintable(spec->name()),
+                QFile(fileName).size() / 1024);
 
     const QStringList sqliteArgs = {fileName, QStringLiteral("SELECT * FROM MyPics ORDER BY Name")};
     timeProcess(QStringLiteral("sqlite3"), sqliteArgs); // warms the file cache

@@ -1,9 +1,13 @@
-// The folder search and the import over a tree of 120,000 files in 1,000
-// folders, 100,000 of them pictures, each against its comparison in the same
-// run. The last import goes into a catalogue of 100,000 other records, or into
-// a copy of the catalogue file given (a million records, say).
+// The folder search and the import of 100,000 new pictures of a catalogue
+// kind (phone by default; see bench/support/BenchCatalogues.h), found in one
+// "Add" of their top folder with sub-folders, each against its comparison in
+// the same run: the search against find, the import against the same rows
+// inserted straight through the C API, and the import into a catalogue of
+// other records of that kind (100,000, or as many as the second argument
+// says; the catalogue is made once under /tmp and kept) against the same
+// import into an empty one, medians of three.
 //
-//   build/bench/importing/import_bench [catalogue file]
+//   build/bench/importing/import_bench [kind] [records]
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
@@ -11,6 +15,7 @@
 #include "importing/FileStamp.h"
 #include "importing/Importer.h"
 #include "importing/ScanFolder.h"
+#include "support/BenchCatalogues.h"
 #include "support/BenchTree.h"
 #include "support/TempCatalogue.h"
 
@@ -20,9 +25,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace fotarium;
 using namespace fotarium::bench;
@@ -92,12 +99,30 @@ void scanAndInsert(const test::TempCatalogue& catalogue, const QString& folder)
     sqlite3_close(db);
 }
 
+// The median of three runs of work, each after prepare (untimed).
+double medianOfThree(const std::function<void()>& work, const std::function<void()>& prepare)
+{
+    std::vector<double> runs;
+    for (int run = 0; run < 3; ++run)
+        runs.push_back(fastest(1, work, prepare));
+    std::sort(runs.begin(), runs.end());
+    return runs[1];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const BenchTree tree(1000, 120, 100);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QStringList args = app.arguments();
+    const std::optional<CatalogueSpec> spec = args.size() > 1 ? catalogueSpec(args[1]) : defaultCatalogueSpec();
+    const int others = args.size() > 2 ? args[2].toInt() : 100'000;
+    if (!spec || others < 0) {
+        std::fprintf(stderr, "usage: import_bench [%s] [records]\n", qPrintable(catalogueNames().join(QLatin1Char('|'))));
+        return 2;
+    }
+    const CollectionTree tree(*spec, 100'000);
     const QString folder = tree.root();
     qsizetype found = 0;
     ScanFolder(folder, Mask, true); // warms the directory cache for both sides
@@ -107,7 +132,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < 3; ++run)
         find = std::min(find, runCommand(QStringLiteral("find"), {folder, QStringLiteral("-iname"), QStringLiteral("*.jpg"),
                                                                   QStringLiteral("-printf"), QStringLiteral("%T@ %s\\n")}));
-    std::printf("%lld files found\n", static_cast<long long>(found));
+    std::printf("%lld files found (%s)\n", static_cast<long long>(found), qPrintable(spec->name()));
     printFigure("scan", scan, "<= 1.5x", "find -printf", find);
 
     // A fresh catalogue holding rows, with the program started on it (untimed).
@@ -121,7 +146,7 @@ int main(int argc, char** argv)
     };
     const double insert = fastest(2, [&] { scanAndInsert(*catalogue, folder); }, [&] { start({}); });
     int added = 0;
-    const double import = fastest(2, [&] { added = scanAndImport(*program, folder).added; }, [&] { start({}); });
+    const double import = medianOfThree([&] { added = scanAndImport(*program, folder).added; }, [&] { start({}); });
     std::printf("%d records added\n", added);
     printFigure("import into an empty catalogue", import, "<= 1.5x", "scan + raw inserts", insert);
 
@@ -130,16 +155,13 @@ int main(int argc, char** argv)
     std::printf("%d files skipped\n", skipped);
     printFigure("import again (all skipped)", again, "<= 2x", "scan", scan);
 
-    const QString given = app.arguments().value(1);
-    const std::vector<test::FixtureRow> others = given.isEmpty() ? test::realisticRows(100'000) : std::vector<test::FixtureRow>{};
-    const double full = fastest(2, [&] { scanAndImport(*program, folder); }, [&] {
-        start(others);
-        if (!given.isEmpty()) { // the same start on a copy of the given catalogue
-            program.reset();
-            QFile::remove(catalogue->fileName());
-            QFile::copy(given, catalogue->fileName());
-            program = std::make_unique<Program>(catalogue->fileName());
-        }
+    const QString kept = keptCatalogue(*spec, others);
+    const double full = medianOfThree([&] { scanAndImport(*program, folder); }, [&] {
+        start({}); // the same start on a copy of the kept catalogue
+        program.reset();
+        QFile::remove(catalogue->fileName());
+        QFile::copy(kept, catalogue->fileName());
+        program = std::make_unique<Program>(catalogue->fileName());
     });
     std::printf("then %d records\n", program->pix.RecordCount());
     printFigure("import into the other records", full, "<= 1.2x", "into empty", import);

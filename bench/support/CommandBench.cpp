@@ -34,6 +34,18 @@ Rows catalogueRows(int count, int tagged, int repeated)
     return rows;
 }
 
+Rows catalogueRows(const CatalogueSpec& spec, int count, int tagged, int repeated)
+{
+    Rows rows = collectionRows(spec, count);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        test::FixtureRow& row = rows[i];
+        row.Tag = tagged && int(i) % (count / tagged) == 3 ? QStringLiteral("y") : QString();
+        if (repeated && int(i) % (count / repeated) == 1)
+            row.Name = rows[i - 1].Name;
+    }
+    return rows;
+}
+
 Program::Program(const test::TempCatalogue& catalogue) : db(catalogue.fileName()), pix(db)
 {
     pix.SetSql(ListQuery::AllRecords);

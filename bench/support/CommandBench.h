@@ -6,6 +6,7 @@
 
 #include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
+#include "support/BenchCatalogues.h"
 #include "support/TempCatalogue.h"
 
 #include <QtGlobal>
@@ -20,6 +21,8 @@ using Rows = std::vector<test::FixtureRow>;
 // `count` records of distinct names, then `tagged` of them tagged "y" and,
 // for "Same ? ", `repeated` of them renamed to repeat the name before them.
 Rows catalogueRows(int count, int tagged, int repeated);
+// The same over a catalogue of that kind, whose names may repeat already.
+Rows catalogueRows(const CatalogueSpec& spec, int count, int tagged, int repeated);
 
 // A dataset open on all records, sorted by Name, as after start-up.
 struct Program {

@@ -4,8 +4,6 @@
 #include "core/DateTimeText.h"
 #include "core/Error.h"
 
-#include <QCollator>
-
 namespace fotarium {
 
 namespace {
@@ -70,7 +68,7 @@ int compareField(const CatalogueRow& a, const CatalogueRow& b, Field field, cons
     case Field::Size: return compareValues(a.Size, b.Size);
     case Field::DateTime: return compareValues(a.DateTime, b.DateTime);
     default:
-        return a.textId(field) == b.textId(field) ? 0 : collator.compare(texts.text(a.textId(field)), texts.text(b.textId(field)));
+        return texts.compare(a.textId(field), b.textId(field), collator);
     }
 }
 
@@ -102,6 +100,14 @@ RowReader::RowReader(const Statement& statement, TextPool& texts) : texts_(texts
     }
 }
 
+TextId RowReader::intern(Field field, QByteArrayView utf8)
+{
+    std::optional<TextId>& last = last_[std::size_t(int(field) - int(Field::Name))];
+    if (!last || texts_.utf8(*last) != utf8)
+        last = texts_.intern(utf8);
+    return *last;
+}
+
 CatalogueRow RowReader::read(const Statement& statement)
 {
     CatalogueRow row;
@@ -116,7 +122,7 @@ CatalogueRow RowReader::read(const Statement& statement)
         case Field::Size: row.Size = statement.doubleAt(column); break;
         case Field::Name:
         case Field::Path:
-        case Field::Tag: row.textId(field) = texts_.intern(statement.bytesAt(column)); break;
+        case Field::Tag: row.textId(field) = intern(field, statement.bytesAt(column)); break;
         case Field::DateTime: {
             // A text in neither stored form reads as null; the row keeps it
             // untouched unless the field is changed.

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class QCollator;
 
@@ -59,8 +60,14 @@ public:
     CatalogueRow read(const Statement& statement);
 
 private:
+    TextId intern(Field field, QByteArrayView utf8);
+
     std::array<int, FieldCount> columns_{};
     TextPool& texts_;
+    // The last text of each text field: rows come in the order of the list
+    // query, where one folder's pictures follow each other, so most Paths
+    // equal the one before and need no look-up in the pool.
+    std::array<std::optional<TextId>, 3> last_{};
 };
 
 } // namespace fotarium

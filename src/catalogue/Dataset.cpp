@@ -205,14 +205,77 @@ struct Dataset::Impl {
         ++waiting;
     }
 
-    // The row of the listed record with that Ref, or -1.
-    int rowOfRef(qint64 ref) const
+    // The row of the listed record with that Ref (the first in the order
+    // where several share it), or -1. A walk that applies a plan locates
+    // every record it changes: by the two indexes below a Locate costs a
+    // binary search, not a scan of a million rows.
+    int rowOfRef(qint64 ref)
     {
-        const auto found = std::find_if(order.begin(), order.end(), [this, ref](int record) {
-            const CatalogueRow& row = rows[std::size_t(record)];
-            return !row.isNull(Field::Ref) && row.Ref == ref;
-        });
-        return found == order.end() ? -1 : int(found - order.begin());
+        if (!refIndexValid)
+            buildRefIndex();
+        const auto refOf = [this](int record) { return rows[std::size_t(record)].Ref; };
+        auto at = std::lower_bound(byRef.begin(), byRef.end(), ref, [&](int record, qint64 r) { return refOf(record) < r; });
+        int best = -1;
+        for (; at != byRef.end() && refOf(*at) == ref; ++at) {
+            if (const int row = rowOfIndexed(*at); row >= 0 && (best < 0 || row < best))
+                best = row;
+        }
+        return best;
+    }
+
+    // The records that have a Ref, in the order of their Refs. Made when a
+    // Locate needs it; records that come, go or change their Ref drop it.
+    std::vector<int> byRef;
+    bool refIndexValid = false;
+    // Where each record stands in the order, checked at each use and made
+    // again when the order has changed under it.
+    std::vector<int> rowOf;
+
+    void buildRefIndex()
+    {
+        byRef.clear();
+        for (int record = 0; record < int(rows.size()); ++record) {
+            if (!rows[std::size_t(record)].isNull(Field::Ref))
+                byRef.push_back(record);
+        }
+        std::stable_sort(byRef.begin(), byRef.end(),
+                         [this](int a, int b) { return rows[std::size_t(a)].Ref < rows[std::size_t(b)].Ref; });
+        refIndexValid = true;
+    }
+
+    // A walk that deletes as it locates keeps the index: the record leaves it.
+    void unindex(int record)
+    {
+        if (!refIndexValid || rows[std::size_t(record)].isNull(Field::Ref))
+            return;
+        const qint64 ref = rows[std::size_t(record)].Ref;
+        auto at = std::lower_bound(byRef.begin(), byRef.end(), ref,
+                                   [this](int r, qint64 value) { return rows[std::size_t(r)].Ref < value; });
+        while (at != byRef.end() && *at != record)
+            ++at;
+        if (at != byRef.end())
+            byRef.erase(at);
+    }
+
+    void dropRefIndex()
+    {
+        refIndexValid = false;
+        releaseMemory(byRef);
+        releaseMemory(rowOf);
+    }
+
+    int rowOfIndexed(int record)
+    {
+        const auto fresh = [&] {
+            return std::size_t(record) < rowOf.size() && rowOf[std::size_t(record)] >= 0
+                   && recordAt(rowOf[std::size_t(record)]) == record;
+        };
+        if (!fresh()) {
+            rowOf.assign(rows.size(), -1);
+            for (int row = 0; row < size(); ++row)
+                rowOf[std::size_t(recordAt(row))] = row;
+        }
+        return rowOf[std::size_t(record)];
     }
 
     void checkActive() const
@@ -227,6 +290,14 @@ struct Dataset::Impl {
     {
         std::vector<CatalogueRow> result;
         try {
+            {
+                // Room for every record at once: growing a list of a million
+                // rows would hold its old and new copies together.
+                Statement& count = db.cached(QStringLiteral("SELECT count(*) FROM MyPics"));
+                StatementReset resetCount(count);
+                if (count.step())
+                    result.reserve(std::size_t(count.int64At(0)));
+            }
             Statement& query = db.cached(sql);
             StatementReset resetAfter(query);
             RowReader reader(query, pool);
@@ -244,6 +315,10 @@ struct Dataset::Impl {
     {
         std::vector<CatalogueRow> fresh = readRows(texts);
         rows = std::move(fresh);
+        // Its table is a sixth of a million texts' cost, and the sort
+        // below needs room: it comes back with the next new text.
+        texts.releaseIndex();
+        dropRefIndex();
         waiting = 0;
         gapLength = 0;
         order.resize(rows.size());
@@ -352,6 +427,7 @@ void Dataset::Close()
     const bool wasChanging = d->state != DatasetState::Browse;
     releaseMemory(d->rows);
     releaseMemory(d->order);
+    d->dropRefIndex();
     d->waiting = 0;
     d->gapLength = 0;
     d->active = false;
@@ -571,10 +647,13 @@ void Dataset::Post()
     if (row.isNull(Field::Ref))
         throw Error(QStringLiteral("Field 'Ref' must have a value"));
     bool moves = true;
+    const bool refChanged = d->state == DatasetState::Insert || !sameValue(row, d->original, Field::Ref, d->texts);
     if (d->state == DatasetState::Insert)
         d->insertRow(row);
     else
         moves = d->updateRow(row);
+    if (refChanged)
+        d->dropRefIndex();
     const bool appendedWhileFrozen = d->state == DatasetState::Insert && d->freezes > 0 && d->cur == d->size() - 1;
     d->state = DatasetState::Browse;
     d->modified = false;
@@ -646,6 +725,10 @@ void Dataset::Delete()
     const CatalogueRow& asRead = wasEditing ? d->original : d->current();
     d->changeOneRow(DeleteSql, {}, asRead, asRead, QStringLiteral("delete"));
     const int row = d->cur;
+    if (wasEditing && !sameValue(d->current(), d->original, Field::Ref, d->texts))
+        d->dropRefIndex(); // indexed under the Ref it was read with
+    else
+        d->unindex(d->recordAt(row));
     d->current() = CatalogueRow{}; // the row is no longer listed
     d->removeRow(row);
     d->state = DatasetState::Browse;
@@ -746,6 +829,15 @@ QString Dataset::textAt(int row, Field field) const
     return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field, d->texts);
 }
 
+QByteArrayView Dataset::utf8At(int row, Field field) const
+{
+    d->placeWaiting();
+    const int record = d->recordAt(row);
+    if (record < 0 || !isTextField(field) || d->rows[std::size_t(record)].isNull(field))
+        return {};
+    return d->texts.utf8(d->rows[std::size_t(record)].textId(field));
+}
+
 void Dataset::addListener(DatasetListener* listener) { d->listeners.push_back(listener); }
 
 void Dataset::removeListener(DatasetListener* listener)
@@ -784,6 +876,7 @@ void Dataset::forgetRecords(const std::vector<qint64>& refs)
     }
     if (removedRows.empty())
         return;
+    d->dropRefIndex();
     d->order = std::move(kept);
     if (d->order.empty()) {
         d->cur = -1;

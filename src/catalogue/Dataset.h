@@ -5,6 +5,7 @@
 
 #include "catalogue/Field.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -145,6 +146,11 @@ public:
     // For the grids: values by position, without moving the current record.
     QVariant valueAt(int row, Field field) const;   // null is an invalid QVariant
     QString textAt(int row, Field field) const;     // as AsString gives it
+    // The bytes of a text field (Name, Path, Tag) as the list holds them, as
+    // SQLite gave them, with no copy: a walk over a million records makes no
+    // string of each. Empty for null, another field, or no such row. Valid
+    // while the dataset lives; they may be no valid UTF-8.
+    QByteArrayView utf8At(int row, Field field) const;
     int currentRow() const;                         // 0-based; -1 when empty
     // A grid's selection moves the current record here; clears BOF and EOF
     // unless the row is already current.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <numeric>
 
 namespace fotarium {
 
@@ -74,6 +75,29 @@ void sortRuns(int* first, const Entries& entries, const RowSet& set, const std::
     }
 }
 
+// A range as long as a good part of the texts sorts by counting its ranks:
+// no comparisons, and no list of entries beside the range. Equal ranks keep
+// the range's order, which is the query's among rows equal so far.
+bool sortByCounting(int* first, int* last, const RowSet& set, Field field, const std::vector<quint32>& ranks)
+{
+    const auto size = std::size_t(last - first);
+    if (size * 4 < ranks.size())
+        return false;
+    const auto slot = [&](int index) {
+        const CatalogueRow& row = set.rows[std::size_t(index)];
+        return row.isNull(field) ? 0u : ranks[row.textId(field)] + 1;
+    };
+    std::vector<quint32> start(ranks.size() + 2, 0);
+    for (const int* i = first; i != last; ++i)
+        ++start[slot(*i) + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<int> sorted(size);
+    for (const int* i = first; i != last; ++i)
+        sorted[start[slot(*i)]++] = *i;
+    std::copy(sorted.begin(), sorted.end(), first);
+    return true;
+}
+
 // Texts sort as one 64-bit number each, rank (0 for null) above row index,
 // half the size of entries of a value, an index and a flag, and compared
 // in one step.
@@ -81,6 +105,8 @@ void sortRangeByText(int* first, int* last, const RowSet& set, const std::vector
 {
     const Field field = key[level];
     const std::vector<quint32>& ranks = set.texts.ranks(set.collator);
+    if (level + 1 == key.size() && sortByCounting(first, last, set, field, ranks))
+        return;
     std::vector<quint64> entries(std::size_t(last - first));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const CatalogueRow& row = set.rows[std::size_t(first[i])];

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <deque>
 #include <vector>
 
 namespace fotarium {
@@ -15,8 +16,8 @@ namespace {
 
 // The full paths (Path followed by Name) of every record the dataset holds
 // and of those added since, to check each found file in constant time. The
-// two parts are hashed and compared as they stand, so that no joined copy is
-// made of each of a hundred thousand records.
+// two parts are hashed and compared as UTF-8 where the list holds them, so
+// that no string is made of each of a million records.
 class KnownFiles {
 public:
     explicit KnownFiles(const Dataset& pix)
@@ -25,22 +26,51 @@ public:
         entries_.reserve(std::size_t(count));
         slots_.assign(slotCountFor(std::size_t(count)), Empty);
         for (int row = 0; row < count; ++row)
-            add(pix.textAt(row, Field::Path), pix.textAt(row, Field::Name));
+            add(readable(pix.utf8At(row, Field::Path)), readable(pix.utf8At(row, Field::Name)));
     }
 
-    bool contains(QStringView file) const
+    bool contains(const QString& file) const
     {
-        const std::size_t hash = hashOf(file, {});
+        const QByteArray bytes = file.toUtf8();
+        const QByteArrayView whole(bytes);
+        const std::size_t hash = hashOf(whole, {});
         for (std::size_t slot = hash & mask(); slots_[slot] != Empty; slot = (slot + 1) & mask()) {
             const Entry& entry = entries_[slots_[slot]];
-            if (entry.hash == hash && entry.path.size() + entry.name.size() == file.size()
-                && file.startsWith(entry.path) && file.mid(entry.path.size()) == entry.name)
+            if (entry.hash == hash && entry.path.size() + entry.name.size() == whole.size()
+                && whole.startsWith(entry.path) && whole.sliced(entry.path.size()) == entry.name)
                 return true;
         }
         return false;
     }
 
+    // A record added in this run, as it holds its texts.
     void add(const QString& path, const QString& name)
+    {
+        owned_.push_back(path.toUtf8());
+        const QByteArrayView pathBytes(owned_.back());
+        owned_.push_back(name.toUtf8());
+        add(pathBytes, QByteArrayView(owned_.back()));
+    }
+
+private:
+    struct Entry {
+        std::size_t hash;
+        QByteArrayView path;
+        QByteArrayView name;
+    };
+    static constexpr quint32 Empty = 0xffffffff;
+
+    // A text read from the catalogue as bytes that are no valid UTF-8 is
+    // known by the text it reads as, as the found files' names are.
+    QByteArrayView readable(QByteArrayView bytes)
+    {
+        if (bytes.isValidUtf8())
+            return bytes;
+        owned_.push_back(QString::fromUtf8(bytes).toUtf8());
+        return QByteArrayView(owned_.back());
+    }
+
+    void add(QByteArrayView path, QByteArrayView name)
     {
         if (2 * (entries_.size() + 1) > slots_.size())
             grow();
@@ -48,22 +78,14 @@ public:
         place(entries_.size() - 1);
     }
 
-private:
-    struct Entry {
-        std::size_t hash;
-        QString path;
-        QString name;
-    };
-    static constexpr quint32 Empty = 0xffffffff;
-
-    // FNV-1a over the UTF-16 units of both parts in turn: the same value for
-    // any split of the same full path.
-    static std::size_t hashOf(QStringView first, QStringView second)
+    // FNV-1a over the bytes of both parts in turn: the same value for any
+    // split of the same full path.
+    static std::size_t hashOf(QByteArrayView first, QByteArrayView second)
     {
         std::size_t hash = 14695981039346656037ull;
-        for (QStringView part : {first, second}) {
-            for (QChar c : part)
-                hash = (hash ^ c.unicode()) * 1099511628211ull;
+        for (QByteArrayView part : {first, second}) {
+            for (const char c : part)
+                hash = (hash ^ quint8(c)) * 1099511628211ull;
         }
         return hash;
     }
@@ -95,6 +117,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<quint32> slots_; // open addressing, at most half full
+    std::deque<QByteArray> owned_; // texts not held by the list; a deque never moves them
 };
 
 // Drops the record being added unless it was stored, whatever ends the step.

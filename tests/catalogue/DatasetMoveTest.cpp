@@ -116,5 +116,49 @@ TEST(DatasetMoves, RefreshKeepsTheCurrentRecordByRef)
     EXPECT_EQ(f.pix.RecNo(), 3);
 }
 
+// Locate after the records it knows came, went, changed their Ref or moved.
+TEST(DatasetMoves, LocateFollowsRecordsThatComeGoAndChangeTheirRef)
+{
+    CatalogueFixture f({{.Ref = 1, .Name = QStringLiteral("e"), .Path = QStringLiteral("/1/")},
+                        {.Ref = 2, .Name = QStringLiteral("f"), .Path = QStringLiteral("/2/")},
+                        {.Ref = 3, .Name = QStringLiteral("c"), .Path = QStringLiteral("/3/")},
+                        {.Ref = 4, .Name = QStringLiteral("d"), .Path = QStringLiteral("/0/")},
+                        {.Ref = 6, .Name = QStringLiteral("b"), .Path = QStringLiteral("/9/")},
+                        {.Ref = 5, .Name = QStringLiteral("g"), .Path = QStringLiteral("/5/")}});
+    f.open(ListQuery::AllRecords, QStringLiteral("Name"));
+    const auto currentName = [&f] { return f.pix.field(Field::Name).AsString(); };
+    ASSERT_TRUE(f.pix.Locate(3));
+    EXPECT_EQ(currentName(), QStringLiteral("c"));
+    ASSERT_TRUE(f.pix.Locate(6));
+    EXPECT_EQ(f.pix.RecNo(), 1);
+    f.pix.SetIndexFieldNames(QStringLiteral("Path"));
+    ASSERT_TRUE(f.pix.Locate(6));
+    EXPECT_EQ(f.pix.RecNo(), 6);
+    f.pix.SetIndexFieldNames(QStringLiteral("Name"));
+
+    ASSERT_TRUE(f.pix.Locate(3));
+    f.pix.Delete();
+    EXPECT_FALSE(f.pix.Locate(3));
+    f.pix.Append();
+    f.pix.field(Field::Ref).SetAsInteger(9);
+    f.pix.field(Field::Name).SetAsString(QStringLiteral("a"));
+    f.pix.Post();
+    ASSERT_TRUE(f.pix.Locate(5));
+    f.pix.Edit();
+    f.pix.field(Field::Ref).SetAsInteger(10);
+    f.pix.Post();
+    EXPECT_FALSE(f.pix.Locate(5));
+    ASSERT_TRUE(f.pix.Locate(9));
+    EXPECT_EQ(f.pix.RecNo(), 1);
+    ASSERT_TRUE(f.pix.Locate(10));
+    EXPECT_EQ(currentName(), QStringLiteral("g"));
+    ASSERT_TRUE(f.pix.Locate(2));
+    EXPECT_EQ(currentName(), QStringLiteral("f"));
+    f.pix.forgetRecords({2});
+    EXPECT_FALSE(f.pix.Locate(2));
+    ASSERT_TRUE(f.pix.Locate(1));
+    EXPECT_EQ(currentName(), QStringLiteral("e"));
+}
+
 } // namespace
 } // namespace fotarium::test

@@ -62,5 +62,37 @@ TEST_F(DatasetSort, TheSortKeyStaysWhenTheQueryIsReplaced)
     EXPECT_EQ(listedRefs(f.pix), (std::vector<qint64>{2, 1}));
 }
 
+// An import while the grids are frozen brings many names the ranks have not
+// seen: placed among the ranked ones, the list must stand as if sorted anew.
+TEST_F(DatasetSort, NewNamesPostedWhileFrozenTakeThePlacesOfAFreshSort)
+{
+    const auto name = [](int i) {
+        static const char* const stems[] = {"IMG_%1.JPG", "img_%1 b.jpg", "Ёлка %1.jpg", "éclair %1.jpg", "東京 %1.jpg",
+                                            "PXL_2024%1.jpg", "Zebra-%1.png", "αθηνα %1.jpg"};
+        return QString::fromUtf8(stems[i % 8]).arg(i * 7919 % 100000);
+    };
+    std::vector<FixtureRow> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({.Ref = i + 1, .Name = name(2 * i), .Path = QStringLiteral("/p/"), .DateTime = QStringLiteral("2014-07-12")});
+    CatalogueFixture f(rows);
+    f.open(ListQuery::AllRecords, QStringLiteral("Name"));
+    {
+        FrozenControls frozen(f.pix);
+        for (int i = 0; i < 3000; ++i) {
+            f.pix.Append();
+            f.pix.field(Field::Ref).SetAsInteger(5000 + i);
+            f.pix.field(Field::Name).SetAsString(name(2 * i + 1));
+            f.pix.field(Field::DateTime).SetAsString(QStringLiteral("2014-07-12"));
+            f.pix.Post();
+        }
+    }
+    Database again(f.catalogue.fileName());
+    Dataset fresh(again);
+    fresh.SetSql(ListQuery::AllRecords);
+    fresh.SetIndexFieldNames(QStringLiteral("Name"));
+    fresh.Open();
+    EXPECT_EQ(listedRefs(f.pix), listedRefs(fresh));
+}
+
 } // namespace
 } // namespace fotarium::test

@@ -1,0 +1,99 @@
+// The text pool's collation ranks against QCollator's own sort keys, for
+// names in several scripts and locales: the list must keep the order the
+// user's locale gives, whatever way the ranks are worked out.
+#include "catalogue/TextPool.h"
+
+#include <QCollator>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace fotarium {
+namespace {
+
+QByteArray sample(const char* utf8) { return QByteArray(utf8); }
+
+const std::vector<QByteArray> Names = {
+    // Latin with accents, one of them decomposed (e and a combining acute)
+    sample("Éclair.jpg"), sample("eclair.jpg"), sample("Eclair.jpg"), sample("e\xcc\x81" "clair.jpg"), sample("éclair.jpg"),
+    sample("Ärger.JPG"), sample("Arger.JPG"), sample("Zebra.jpg"), sample("Øre.jpg"), sample("Straße.jpg"),
+    sample("Strasse.jpg"), sample("ﬁle.jpg"), sample("file.jpg"), sample("Ǆemal.jpg"),
+    // Cyrillic, Greek, CJK, Hangul
+    sample("Москва.jpg"), sample("москва.jpg"), sample("Ёлка.jpg"), sample("Елка.jpg"), sample("Αθήνα.jpg"),
+    sample("αθηνα.jpg"), sample("Ωμέγα.jpg"), sample("東京.jpg"), sample("東京タワー.jpg"), sample("とうきょう.jpg"),
+    sample("トウキョウ.jpg"), sample("서울.jpg"), sample("北京.JPG"),
+    // digits, case, punctuation, the names cameras and phones give
+    sample("IMG_0001.JPG"), sample("img_0001.jpg"), sample("IMG_10.JPG"), sample("IMG_9.JPG"), sample("IMG_0001 (1).JPG"),
+    sample("PXL_20240817_101500123.jpg"), sample("20240817_101500.jpg"), sample("2024-08-17.jpg"),
+    sample("Camera/2024/08/17/PXL_20240817_101500123.jpg"), sample("(copy) a.jpg"), sample("_a.jpg"), sample("-a.jpg"),
+    sample("a b.jpg"), sample("a.jpg"), sample("A.jpg"), sample(".hidden.jpg"), sample("😀.jpg"), sample("\xef\xbf\xbd"),
+    sample(""),
+    // bytes that are no UTF-8: collated as the text Qt reads from them
+    sample("caf\xe9.jpg"), sample("\xff\xfe.jpg"),
+};
+
+int sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+
+class TextPoolCollation : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()))); }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+};
+
+TEST_P(TextPoolCollation, RanksAndComparesAsQCollatorsSortKeys)
+{
+    const QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    for (const QByteArray& name : Names)
+        keys.push_back(collator.sortKey(QString::fromUtf8(name)));
+    // Half the texts ranked at first, the other half placed among them later.
+    TextPool pool;
+    std::vector<TextId> ids;
+    for (std::size_t i = 0; i < Names.size(); i += 2)
+        ids.push_back(pool.intern(QByteArrayView(Names[i])));
+    pool.ranks(collator);
+    for (std::size_t i = 1; i < Names.size(); i += 2)
+        ids.push_back(pool.intern(QByteArrayView(Names[i])));
+    std::vector<std::size_t> nameOf;
+    for (std::size_t i = 0; i < Names.size(); i += 2)
+        nameOf.push_back(i);
+    for (std::size_t i = 1; i < Names.size(); i += 2)
+        nameOf.push_back(i);
+
+    const std::vector<quint32>& ranks = pool.ranks(collator);
+    for (std::size_t a = 0; a < ids.size(); ++a) {
+        for (std::size_t b = 0; b < ids.size(); ++b) {
+            const int expected = sign(keys[nameOf[a]].compare(keys[nameOf[b]]));
+            const QString pair = QString::fromUtf8(Names[nameOf[a]]) + QStringLiteral(" | ") + QString::fromUtf8(Names[nameOf[b]]);
+            EXPECT_EQ(sign(int(ranks[ids[a]]) - int(ranks[ids[b]])), expected) << qPrintable(pair);
+            EXPECT_EQ(sign(pool.compare(ids[a], ids[b], collator)), expected) << qPrintable(pair);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TextPoolCollation,
+                         ::testing::Values("en_US", "de_DE", "sv_SE", "ru_RU", "el_GR", "ja_JP", "zh_CN", "C"));
+
+TEST(TextPool, KeepsEachTextOnceAndItsBytesAsGiven)
+{
+    TextPool pool;
+    const QByteArray longText(3 << 20, 'x'); // longer than a block of texts
+    const TextId a = pool.intern(QByteArrayView("a.jpg"));
+    const TextId big = pool.intern(QByteArrayView(longText));
+    const TextId bad = pool.intern(QByteArrayView("caf\xe9"));
+    EXPECT_EQ(pool.intern(QStringLiteral("a.jpg")), a);
+    EXPECT_EQ(pool.intern(QByteArrayView(longText)), big);
+    EXPECT_NE(pool.intern(QStringLiteral("caf\uFFFD")), bad); // another text in bytes, read the same
+    EXPECT_EQ(pool.text(bad), QStringLiteral("caf\uFFFD"));
+    EXPECT_EQ(pool.utf8(bad), QByteArrayView("caf\xe9"));
+    EXPECT_EQ(pool.utf8(big), QByteArrayView(longText));
+    EXPECT_EQ(pool.text(pool.intern(QByteArrayView(""))), QString());
+    for (int i = 0; i < 100000; ++i) // past many blocks and several growths of the table
+        pool.intern(QStringLiteral("PXL_%1.jpg").arg(i));
+    EXPECT_EQ(pool.text(pool.intern(QStringLiteral("PXL_777.jpg"))), QStringLiteral("PXL_777.jpg"));
+    EXPECT_EQ(pool.size(), 100005u);
+}
+
+} // namespace
+} // namespace fotarium
