@@ -82,7 +82,7 @@ int runStartup(int argc, char** argv, const QString& fileName)
     FotariumApplication app(argc, argv);
     useUserLocale();
     CatalogueSession session(fileName);
-    TMainForm form(session, {home.filePath(QStringLiteral("Fotarium.Ini")), home.path() + QLatin1Char('/')});
+    TMainForm form(session, {home.filePath(QStringLiteral("Fotarium.Ini")), home.path() + QLatin1Char('/'), nullptr, nullptr, {}});
     form.show();
     // The first activation is queued behind the show, as on a desktop.
     QCoreApplication::processEvents();

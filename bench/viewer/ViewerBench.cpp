@@ -175,7 +175,7 @@ QString cjpegProgressivePhoto()
     static const QString made = [] {
         const QString ppm = files().dir.path() + QStringLiteral("/photo100.ppm");
         const QString jpeg = files().dir.path() + QStringLiteral("/photo100.jpg");
-        if (!photoLike(12000, 8400).convertToFormat(QImage::Format_RGB888).save(ppm, "PPM"))
+        if (!test::photoLike(12000, 8400).convertToFormat(QImage::Format_RGB888).save(ppm, "PPM"))
             return QString();
         const QByteArray in = QFile::encodeName(ppm), out = QFile::encodeName(jpeg);
         char* argv[] = {const_cast<char*>("cjpeg"), const_cast<char*>("-progressive"), const_cast<char*>("-quality"),
