@@ -97,9 +97,11 @@ TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
 
     Search second(cacheFile);
     EXPECT_EQ(test::plannedRefs(second.run(tree.records)), test::plannedRefs(first));
-    for (const QString name : {"other 2.jpg", "burst pan 3%.jpg", "truncated.jpg", "corrupt.jpg"})
+    for (const QString name : {"other 2.jpg", "truncated.jpg", "corrupt.jpg"})
         EXPECT_EQ(second.reader.readsOf(tree.file(name)), 0) << name.toStdString();
-    EXPECT_EQ(second.reader.readsOf(tree.file("half size.jpg")), 1); // the closer look
+    // Every picture near another is read once for the closer look.
+    for (const QString name : {"half size.jpg", "burst pan 3%.jpg"})
+        EXPECT_EQ(second.reader.readsOf(tree.file(name)), 1) << name.toStdString();
 
     QFile::remove(tree.file("other 2.jpg"));
     tree.dir.write("other 2.jpg", test::encodeJpeg(test::scene(3, QSize(1024, 768))));
