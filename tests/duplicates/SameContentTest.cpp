@@ -1,4 +1,6 @@
 #include "DuplicateTesting.h"
+#include "catalogue/RecordWalk.h"
+#include "core/Error.h"
 #include "duplicates/SameContent.h"
 #include "duplicates/SimilarPictures.h"
 #include "support/CommandTesting.h"
@@ -271,6 +273,29 @@ TEST(ApplyTagPlan, SkipsWhatChangedSinceTheFilesWereRead)
         applyTagPlan(f.pix, plan);
         EXPECT_EQ(test::tags(f), c.tags);
     }
+}
+
+// A tag that cannot be stored (here a trigger refuses the second) leaves
+// none of the search's tags, in the catalogue and in the list.
+TEST(ApplyTagPlan, StoresAllTagsOrNone)
+{
+    const ContentTree tree;
+    std::vector<test::FixtureRow> rows;
+    for (const RecordInput& input : tree.records()) {
+        if (QList<qint64>{1, 2, 5, 7}.contains(input.ref))
+            rows.push_back(test::row(input.ref, input.name, input.dateTime.toString("yyyy-MM-dd hh:mm:ss.zzz"), {},
+                                     input.file.left(input.file.size() - input.name.size())));
+    }
+    test::CommandFixture f(rows, ListQuery::ForTagging);
+    Search search;
+    const TagPlan plan = search.run(recordInputs(f.pix));
+    ASSERT_EQ(plan.plannedTags(), 2);
+    f.db.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON MyPics WHEN NEW.Ref = 7 "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(applyTagPlan(f.pix, plan), Error);
+    EXPECT_EQ(test::tags(f), (QStringList{"1:-", "2:-", "5:-", "7:-"}));
+    ASSERT_TRUE(f.pix.Locate(2));
+    EXPECT_FALSE(isTagged(f.pix, f.pix.currentRow()));
 }
 
 TEST(ApplyTagPlan, ACancelledPlanTagsNothing)
