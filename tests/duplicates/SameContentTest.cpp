@@ -91,6 +91,29 @@ TEST(SameContent, TagsLaterCopiesOfOtherFilesOnly)
 // Most catalogues name each file once, and the search then keeps no list
 // from records to files: the records, listed out of their order, must still
 // lead to their own files.
+// A file named by two records is never tagged, but a separate copy of it
+// is, whichever comes first.
+TEST(SameContent, TagsTheSeparateCopyOfASharedFile)
+{
+    const test::TempDir dir;
+    const QString shared = dir.write("shared.jpg", noise(900, 7));
+    const QString copy = dir.write("copy.jpg", noise(900, 7));
+    const struct {
+        const char* what;
+        std::vector<RecordInput> records;
+    } cases[] = {
+        {"shared first", {record(1, shared, 1), record(2, shared, 2), record(3, copy, 3)}},
+        {"copy first", {record(3, copy, 1), record(1, shared, 2), record(2, shared, 3)}},
+    };
+    for (const auto& c : cases) {
+        Search search;
+        const TagPlan plan = search.run(c.records);
+        ASSERT_EQ(plan.groupCount(), 1u) << c.what;
+        EXPECT_EQ(plan.kept(0).ref, 1) << c.what;
+        EXPECT_EQ(test::plannedRefs(plan), QList<qint64>{3}) << c.what;
+    }
+}
+
 TEST(SameContent, RecordsThatEachNameAFileOfTheirOwn)
 {
     const ContentTree tree;
