@@ -35,6 +35,43 @@ TEST(Fingerprint, FindsCopiesAndNoOtherPhoto)
     }
 }
 
+QImage brighter(const QImage& image, double factor)
+{
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            auto scaled = [&](int level) { return std::min(255, int(level * factor + 0.5)); };
+            line[x] = qRgb(scaled(qRed(line[x])), scaled(qGreen(line[x])), scaled(qBlue(line[x])));
+        }
+    }
+    return result;
+}
+
+// The closer look alone, on the versions of a photo that keep its
+// fingerprint near: a brighter copy is the same picture; black and white,
+// other colours at the same brightness and a mirror image are not.
+TEST(PictureLook, SeesBrightnessAsACopyAndColourOrMirroringAsAnotherPicture)
+{
+    const test::TempDir dir;
+    const QImage original = test::scene(1, QSize(1024, 768));
+    const EighthPicture kept = decodeEighth(dir.write("original.jpg", test::encodeJpeg(original)));
+    const struct {
+        const char* what;
+        QImage picture;
+        bool alike;
+    } cases[] = {
+        {"5 % brighter", brighter(original, 1.05), true},
+        {"black and white", original.convertToFormat(QImage::Format_Grayscale8), false},
+        {"red and blue swapped", original.rgbSwapped(), false},
+        {"mirror image", original.mirrored(true, false), false},
+    };
+    for (const auto& c : cases) {
+        const EighthPicture other = decodeEighth(dir.write(QString(c.what) + ".jpg", test::encodeJpeg(c.picture)));
+        EXPECT_EQ(looksAlike(kept, other), c.alike) << c.what;
+    }
+}
+
 TEST(Fingerprint, DamagedPicturesHaveNone)
 {
     const test::TempDir dir;

@@ -89,6 +89,27 @@ TEST(SimilarPictures, TagsTheCopiesOfThePictureWithTheMostPixels)
     EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 11, 13, 14}));
 }
 
+// The picture with the most pixels is a burst's next frame, which fails the
+// closer look with all the others: the family still forms around its
+// original, and the frame is neither kept nor tagged.
+TEST(SimilarPictures, ANearMissWithTheMostPixelsLeavesTheFamilyWhole)
+{
+    const test::TempDir dir;
+    const QImage original = test::scene(1, QSize(1024, 768));
+    std::vector<RecordInput> records;
+    records.push_back(record(1, dir.write("original.jpg", test::encodeJpeg(original)), 2));
+    const QImage nextFrame = test::scene(1, QSize(1280, 960), {{0.03, 0.01}, {}, false});
+    records.push_back(record(2, dir.write("next frame.jpg", test::encodeJpeg(nextFrame)), 1));
+    qint64 ref = 10;
+    for (const test::NamedPicture& copy : test::copiesOf(original))
+        records.push_back(record(ref++, dir.write(copy.name, copy.bytes), 3));
+    Search search;
+    const TagPlan plan = search.run(records);
+    ASSERT_EQ(plan.groupCount(), 1u);
+    EXPECT_EQ(plan.kept(0).ref, 1);
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 11, 12, 13, 14}));
+}
+
 TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
 {
     const PictureTree tree;
