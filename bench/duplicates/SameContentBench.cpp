@@ -3,7 +3,8 @@
 // another, a tenth are exact copies. Measured against the shell doing the same
 // reading: xxhsum -H2 of the files that share a size and a head-and-tail
 // hash, cmp of each copy with its kept file, and a stat of every file; and,
-// with the cache warm and nothing changed, against the stat of all alone.
+// with the cache warm and nothing changed, against the stat of all alone; and
+// both against jdupes -r over the same tree (needs the jdupes package).
 #include "core/ParallelWork.h"
 #include "duplicates/ContentHash.h"
 #include "duplicates/FingerprintCache.h"
@@ -141,7 +142,12 @@ int main(int argc, char** argv)
     std::printf("tagged %d of %d files (copies made: %d)\n", tagged, count, int(tree.copyPairs.size() / 2));
     const double warm = fastest(3, search);
 
+    // The fastest finder of the same duplicates, over the same tree, page cache warm.
+    const double jdupes = fastest(3, [&] { runCommand(QStringLiteral("jdupes"), {QStringLiteral("-r"), QStringLiteral("-q"), root}); });
+
     std::printf("baseline: xxhsum -H2 %.3f s + cmp %.3f s + stat %.3f s\n", hashBaseline, cmpBaseline, statBaseline);
+    printFigure("Same Content search, no cache", cold, "<= 1.0x", "jdupes -r", jdupes);
+    printFigure("Same Content search, cache warm", warm, "<= 0.5x", "jdupes -r", jdupes);
     printFigure("Same Content, no cache", cold, "<= 1.2x", "xxhsum+cmp+stat", baseline);
     printFigure("Same Content, cache warm", warm, "<= 3x", "stat of all", statBaseline);
     std::printf("peak memory of the search above the records it was given: %.1f MiB\n",

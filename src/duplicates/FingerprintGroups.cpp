@@ -1,11 +1,11 @@
 #include "duplicates/FingerprintGroups.h"
 
 #include "core/ParallelWork.h"
-#include "core/ReleaseMemory.h"
 
 #include <algorithm>
 #include <bit>
 #include <mutex>
+#include <span>
 
 namespace fotarium {
 
@@ -108,49 +108,66 @@ std::vector<std::pair<int, int>> nearPairs(const std::vector<quint64>& prints, i
     return pairs;
 }
 
-FlatLists groupFingerprints(const std::vector<quint64>& prints, int threshold, const std::atomic<bool>& cancelled)
+FlatLists groupConfirmedPairs(std::size_t count, const std::vector<std::pair<int, int>>& confirmed)
 {
-    std::vector<std::pair<int, int>> pairs = nearPairs(prints, threshold, cancelled);
-    if (cancelled)
-        return {};
-    const std::size_t count = prints.size();
-    // Neighbours of each fingerprint, side by side.
+    // The partners of each picture side by side.
     std::vector<quint32> start(count + 1, 0);
-    for (const auto& [a, b] : pairs) {
+    for (const auto& [a, b] : confirmed) {
         ++start[std::size_t(a) + 1];
         ++start[std::size_t(b) + 1];
     }
     for (std::size_t i = 0; i < count; ++i)
         start[i + 1] += start[i];
-    std::vector<int> neighbours(start[count]);
+    std::vector<int> partners(start[count]);
     // Each start serves as its own list's end while the lists fill, with no
     // copy of the offsets, and then moves up into place.
-    for (const auto& [a, b] : pairs) {
-        neighbours[start[std::size_t(a)]++] = b;
-        neighbours[start[std::size_t(b)]++] = a;
+    for (const auto& [a, b] : confirmed) {
+        partners[start[std::size_t(a)]++] = b;
+        partners[start[std::size_t(b)]++] = a;
     }
-    releaseMemory(pairs);
     std::copy_backward(start.begin(), start.end() - 1, start.end());
     start[0] = 0;
+    auto partnersOf = [&](std::size_t picture) {
+        return std::span<const int>(partners).subspan(start[picture], start[picture + 1] - start[picture]);
+    };
+    auto leans = [&](std::size_t picture) {
+        const auto own = partnersOf(picture).size();
+        for (int partner : partnersOf(picture)) {
+            if (2 * own < partnersOf(std::size_t(partner)).size())
+                return true;
+        }
+        return false;
+    };
     FlatLists groups;
     std::vector<char> grouped(count, 0);
-    for (std::size_t kept = 0; kept < count; ++kept) {
-        if (grouped[kept])
-            continue;
+    auto formGroup = [&](std::size_t kept) {
         const std::size_t first = groups.members.size();
         groups.members.push_back(int(kept));
-        for (quint32 n = start[kept]; n < start[kept + 1]; ++n) {
-            if (!grouped[std::size_t(neighbours[n])])
-                groups.members.push_back(neighbours[n]);
+        for (int partner : partnersOf(kept)) {
+            if (!grouped[std::size_t(partner)])
+                groups.members.push_back(partner);
         }
         if (groups.members.size() == first + 1) {
             groups.members.pop_back();
-            continue;
+            return;
         }
         std::sort(groups.members.begin() + qsizetype(first) + 1, groups.members.end());
         for (std::size_t member = first; member < groups.members.size(); ++member)
             grouped[std::size_t(groups.members[member])] = 1;
         groups.starts.push_back(groups.members.size());
+    };
+    std::vector<std::size_t> waiting;
+    for (std::size_t picture = 0; picture < count; ++picture) {
+        if (grouped[picture] || start[picture] == start[picture + 1])
+            continue;
+        if (leans(picture))
+            waiting.push_back(picture);
+        else
+            formGroup(picture);
+    }
+    for (std::size_t picture : waiting) {
+        if (!grouped[picture])
+            formGroup(picture);
     }
     return groups;
 }

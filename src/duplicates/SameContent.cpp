@@ -253,8 +253,15 @@ struct ContentSearch : SearchState {
                 records.insert(records.end(), ofFile.begin(), ofFile.end());
             }
             std::sort(records.begin(), records.end());
-            const auto kept = std::find_if(records.begin(), records.end(),
-                                           [&](int record) { return !survey.records.tagged(std::size_t(record)); });
+            const auto untagged = [&](int record) { return !survey.records.tagged(std::size_t(record)); };
+            // A file named by several records is never tagged, so it is the
+            // one kept when the group has one: its separate copies can then
+            // be tagged, whichever came first.
+            auto kept = std::find_if(records.begin(), records.end(), [&](int record) {
+                return untagged(record) && survey.shared(survey.fileOf(record));
+            });
+            if (kept == records.end())
+                kept = std::find_if(records.begin(), records.end(), untagged);
             if (kept == records.end())
                 continue; // tagged whole already
             const int keptFile = survey.fileOf(*kept);

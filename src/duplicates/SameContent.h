@@ -24,8 +24,10 @@ struct SearchTools {
 };
 
 // The plan of tags: in each group of identical files, the first record in
-// "DateTime, Name" order that is not tagged is kept, and every record of
-// another file is tagged, unless its file is named by another record too. A
+// "DateTime, Name" order that is not tagged is kept (the first of a file
+// that several records name, when there is one, since such a file is never
+// tagged), and every record of another file is tagged, unless its file is
+// named by another record too. A
 // group tagged whole gets no new tag and is counted. Empty files are no
 // pictures and form no group. Runs its reads on one thread per core.
 TagPlan planSameContent(RecordInputs records, const SearchTools& tools);

@@ -6,8 +6,11 @@
 #include "duplicates/FileSurvey.h"
 #include "duplicates/FingerprintCache.h"
 #include "duplicates/FingerprintGroups.h"
+#include "picture/PictureLook.h"
 
 #include <algorithm>
+#include <map>
+#include <numeric>
 
 namespace fotarium {
 
@@ -115,13 +118,11 @@ struct SimilarSearch : SearchState {
         });
     }
 
-    // Groups of files, each its kept file first; what is known of each
-    // picture is let go once its fingerprint is taken.
-    FlatLists groupsOfFiles()
+    // The readable pictures' files in the order of priority: the most pixels
+    // first, ties in the order of the files, which is that of their first
+    // records; what is known of each picture is let go, its fingerprint last.
+    std::vector<int> filesByPriority(std::vector<quint64>& ordered)
     {
-        // The readable pictures' files in the order of priority: the most
-        // pixels first, ties in the order of the files, which is that of
-        // their first records.
         std::vector<int> order;
         order.reserve(known.size()); // the pages never reached cost nothing
         for (std::size_t file = 0; file < known.size(); ++file) {
@@ -137,12 +138,84 @@ struct SimilarSearch : SearchState {
         releaseMemory(widths);
         releaseMemory(heights);
         releaseMemory(known);
-        std::vector<quint64> ordered;
         ordered.reserve(order.size());
         for (int file : order)
             ordered.push_back(prints[std::size_t(file)]);
         releaseMemory(prints);
-        FlatLists groups = groupFingerprints(ordered, SimilarThreshold, progress.cancelled);
+        return order;
+    }
+
+    // The near pairs (places in order) that the closer look confirms. The
+    // pictures are looked at a cluster of near ones at a time, each read
+    // once, so that only the clusters being worked on are held at once.
+    std::vector<std::pair<int, int>> confirmedPairs(const std::vector<int>& order,
+                                                    const std::vector<std::pair<int, int>>& pairs)
+    {
+        std::vector<int> parent(order.size());
+        std::iota(parent.begin(), parent.end(), 0);
+        auto root = [&](int place) {
+            while (parent[std::size_t(place)] != place)
+                place = parent[std::size_t(place)] = parent[std::size_t(parent[std::size_t(place)])];
+            return place;
+        };
+        for (const auto& [a, b] : pairs)
+            parent[std::size_t(std::max(root(a), root(b)))] = std::min(root(a), root(b));
+        // The pairs of each cluster side by side, clusters in the order of their first places.
+        std::vector<int> byCluster(pairs.size());
+        std::iota(byCluster.begin(), byCluster.end(), 0);
+        std::sort(byCluster.begin(), byCluster.end(), [&](int x, int y) {
+            return std::pair(root(pairs[std::size_t(x)].first), x) < std::pair(root(pairs[std::size_t(y)].first), y);
+        });
+        FlatLists clusters;
+        for (std::size_t at = 0; at < byCluster.size();) {
+            std::size_t end = at + 1;
+            const int cluster = root(pairs[std::size_t(byCluster[at])].first);
+            while (end < byCluster.size() && root(pairs[std::size_t(byCluster[end])].first) == cluster)
+                ++end;
+            clusters.add(std::span<const int>(byCluster).subspan(at, end - at));
+            at = end;
+        }
+        std::vector<char> confirmed(pairs.size(), 0);
+        forEachInParallel(qint64(clusters.count()), progress.cancelled, [&](qint64 index) {
+            const std::span<const int> clusterPairs = clusters.list(std::size_t(index));
+            std::map<int, std::optional<PictureLook>> looks;
+            for (int pair : clusterPairs) {
+                for (int place : {pairs[std::size_t(pair)].first, pairs[std::size_t(pair)].second})
+                    looks.emplace(place, std::nullopt);
+            }
+            progress.total += qint64(looks.size());
+            for (auto& [place, look] : looks) {
+                if (cancelled())
+                    return;
+                if (const std::optional<EighthPicture> picture = readUnchanged(order[std::size_t(place)]))
+                    look = lookOf(*picture);
+                ++progress.done;
+            }
+            for (int pair : clusterPairs) {
+                const std::optional<PictureLook>& a = looks[pairs[std::size_t(pair)].first];
+                const std::optional<PictureLook>& b = looks[pairs[std::size_t(pair)].second];
+                confirmed[std::size_t(pair)] = a && b && looksAlike(*a, *b);
+            }
+        });
+        std::vector<std::pair<int, int>> result;
+        for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
+            if (confirmed[pair])
+                result.push_back(pairs[pair]);
+        }
+        return result;
+    }
+
+    // Groups of files from the pairs the closer look confirmed, each its
+    // kept file first.
+    FlatLists groupsOfFiles()
+    {
+        std::vector<quint64> ordered;
+        const std::vector<int> order = filesByPriority(ordered);
+        const std::vector<std::pair<int, int>> pairs = nearPairs(ordered, SimilarThreshold, progress.cancelled);
+        releaseMemory(ordered);
+        if (cancelled())
+            return {};
+        FlatLists groups = groupConfirmedPairs(order.size(), confirmedPairs(order, pairs));
         for (int& member : groups.members)
             member = order[std::size_t(member)];
         return groups;
@@ -150,11 +223,11 @@ struct SimilarSearch : SearchState {
 
     void planTags(const FlatLists& groups)
     {
-        // Each group's kept record, or -1 when nothing of it is looked at;
-        // and for each other member whether it is to be looked at, then
-        // whether the closer look confirmed it.
-        std::vector<int> keptRecords(groups.count(), -1);
-        std::vector<char> alike(groups.members.size(), 0);
+        if (cancelled())
+            return;
+        // Every confirmed file is named by one record that may be tagged, at most.
+        plan.records.reserve(groups.members.size());
+        plan.groupStart.reserve(groups.count());
         for (std::size_t group = 0; group < groups.count(); ++group) {
             const std::span<const int> files = groups.list(group);
             const std::vector<int> records = survey.recordsOf(files.front());
@@ -164,53 +237,7 @@ struct SimilarSearch : SearchState {
                 ++plan.groupsFound; // tagged already: no new tag
                 continue;
             }
-            qint64 toLookAt = 0;
-            for (std::size_t member = 1; member < files.size(); ++member) {
-                if (!taggableRecords(survey, files[member]).empty()) {
-                    alike[groups.starts[group] + member] = 1;
-                    ++toLookAt;
-                }
-            }
-            if (toLookAt > 0) {
-                keptRecords[group] = *kept;
-                progress.total += toLookAt + 1;
-            }
-        }
-        forEachInParallel(qint64(groups.count()), progress.cancelled, [&](qint64 index) {
-            const auto group = std::size_t(index);
-            if (keptRecords[group] < 0)
-                return;
-            const std::span<const int> files = groups.list(group);
-            const std::optional<EighthPicture> kept = readUnchanged(files.front());
-            ++progress.done;
-            for (std::size_t member = 1; member < files.size(); ++member) {
-                char& confirmed = alike[groups.starts[group] + member];
-                if (!confirmed)
-                    continue;
-                const std::optional<EighthPicture> other = kept ? readUnchanged(files[member]) : std::nullopt;
-                confirmed = other && looksAlike(*kept, *other);
-                ++progress.done;
-            }
-        });
-        if (cancelled())
-            return;
-        // The list at its full length at once: every confirmed file is named
-        // by one record that may be tagged.
-        const auto groupsToPlan =
-            std::count_if(keptRecords.begin(), keptRecords.end(), [](int record) { return record >= 0; });
-        plan.records.reserve(std::size_t(std::count(alike.begin(), alike.end(), 1) + groupsToPlan));
-        plan.groupStart.reserve(keptRecords.size());
-        std::vector<int> confirmed;
-        for (std::size_t group = 0; group < groups.count(); ++group) {
-            if (keptRecords[group] < 0)
-                continue;
-            confirmed.clear();
-            const std::span<const int> files = groups.list(group);
-            for (std::size_t member = 1; member < files.size(); ++member) {
-                if (alike[groups.starts[group] + member])
-                    confirmed.push_back(files[member]);
-            }
-            if (planGroup(plan, survey, keptRecords[group], confirmed))
+            if (planGroup(plan, survey, *kept, files.subspan(1)))
                 ++plan.groupsFound;
         }
     }

@@ -15,10 +15,12 @@ class FingerprintCache;
 struct WorkProgress;
 
 // At most this many of the 64 bits differ between a picture and its copies.
-// Chosen on pictures saved again, at half size, at quality 25, turned by
-// Exif and as PNG (at most 4 bits apart) and on frames of one burst, which
-// may come as close as 0 bits: those are told apart by the closer look.
-constexpr int SimilarThreshold = 6;
+// Chosen on real photos and their copies (make-similar-fixture.sh): re-saved,
+// resized, turned by Exif, as PNG and brightened copies lie within 6 bits, a
+// copy with 2 % of every border cut off within 10. Frames of one burst, black
+// and white or recoloured versions may come as close as 0 bits: those are
+// told apart by the closer look.
+constexpr int SimilarThreshold = 10;
 
 // Reads pictures for the search; tests count what it reads.
 class PictureReader {
@@ -27,13 +29,14 @@ public:
     virtual EighthPicture read(const QString& file) const { return decodeEighth(file); }
 };
 
-// The plan of tags: within each group (the picture with the most pixels, ties
-// to the first in "DateTime, Name" order, and every picture not yet grouped
-// whose fingerprint is within the threshold of its), the kept picture stays
-// untagged, and each other is tagged once the closer look confirmed it. A
-// group whose kept picture is tagged gets no new tag and is counted.
-// Pictures that cannot be decoded, or are truncated or corrupt, count as
-// unreadable. Runs its reads on one thread per core.
+// The plan of tags. Every pair of pictures whose fingerprints are within
+// the threshold is given the closer look; groups are formed from the pairs
+// it confirmed (groupConfirmedPairs), in the order of priority: the most
+// pixels first, ties to the first in "DateTime, Name" order. In each group
+// the kept picture stays untagged and the others are tagged. A group whose
+// kept picture is tagged gets no new tag and is counted. Pictures that
+// cannot be decoded, or are truncated or corrupt, count as unreadable and
+// join no group. Runs its reads on one thread per core.
 TagPlan planSimilar(RecordInputs records, const PictureReader& reader, FingerprintCache& cache, WorkProgress& progress);
 
 } // namespace fotarium

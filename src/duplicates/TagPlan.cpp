@@ -2,6 +2,8 @@
 
 #include "catalogue/Dataset.h"
 #include "catalogue/RecordWalk.h"
+#include "catalogue/Transaction.h"
+#include "core/Error.h"
 #include "core/ReleaseMemory.h"
 
 #include <algorithm>
@@ -39,19 +41,30 @@ AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan)
     if (plan.cancelled)
         return applied;
     FrozenControls frozen(pix);
-    for (std::size_t group = 0; group < plan.groupCount(); ++group) {
-        if (!locateUnchanged(pix, plan, plan.kept(group))) {
-            ++applied.skippedGroups;
-            continue;
-        }
-        for (const PlannedRecord& record : plan.toTag(group)) {
-            if (!locateUnchanged(pix, plan, record)) {
-                ++applied.skippedRecords;
+    try {
+        // One commit for all: tens of thousands of commits of their own took
+        // longer than the search, and a failure halfway would leave a search
+        // half applied.
+        Transaction transaction(pix.database());
+        for (std::size_t group = 0; group < plan.groupCount(); ++group) {
+            if (!locateUnchanged(pix, plan, plan.kept(group))) {
+                ++applied.skippedGroups;
                 continue;
             }
-            storeTag(pix, TagMark);
-            ++applied.tagged;
+            for (const PlannedRecord& record : plan.toTag(group)) {
+                if (!locateUnchanged(pix, plan, record)) {
+                    ++applied.skippedRecords;
+                    continue;
+                }
+                storeTag(pix, TagMark);
+                ++applied.tagged;
+            }
         }
+        transaction.commit();
+    } catch (const Error&) {
+        // Rolled back: the list shows again what the catalogue holds.
+        pix.Refresh();
+        throw;
     }
     return applied;
 }

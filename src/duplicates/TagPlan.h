@@ -47,8 +47,9 @@ struct AppliedTags {
     int skippedGroups = 0;  // whose kept record is gone, tagged, or whose file changed
 };
 
-// Tags the planned records through the dataset, each stored on its own, by
-// Ref. A group is skipped whole when its kept record is gone, tagged or its
+// Tags the planned records through the dataset, by Ref, all in one
+// transaction: when one cannot be stored, none is, the list is read again
+// and the error is thrown. A group is skipped whole when its kept record is gone, tagged or its
 // file changed since it was read; a record is skipped when it is gone,
 // already tagged, or its file changed. A cancelled plan applies nothing.
 AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan);

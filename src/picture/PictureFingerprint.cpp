@@ -75,20 +75,53 @@ const std::array<std::array<float, HashSide>, Frequencies>& cosines()
     return table;
 }
 
+// Where the full picture lies in the decoded image: a JPEG decoded at 1/s
+// has ceil(side / s) pixels, the last covering what is left of the side, and
+// turning it upright puts that pixel first on the axes it reverses.
+QRectF pictureArea(const DecodedPicture& decoded)
+{
+    const QSize image = decoded.image.size();
+    const QSize full = decoded.fullSize;
+    if (image.isEmpty() || full.isEmpty())
+        return QRectF(QPointF(0, 0), QSizeF(image));
+    auto extent = [](int imageSide, int fullSide) {
+        int scale = 1;
+        while (scale < 8 && (fullSide + scale - 1) / scale > imageSide)
+            scale *= 2;
+        return (fullSide + scale - 1) / scale == imageSide ? double(fullSide) / scale : double(imageSide);
+    };
+    const double width = extent(image.width(), full.width());
+    const double height = extent(image.height(), full.height());
+    // The orientations (Exif's numbers) that reverse the upright x and y axes.
+    const int o = decoded.orientation;
+    const bool xReversed = o == 2 || o == 3 || o == 6 || o == 7;
+    const bool yReversed = o == 3 || o == 4 || o == 7 || o == 8;
+    return {xReversed ? image.width() - width : 0.0, yReversed ? image.height() - height : 0.0, width, height};
+}
+
 } // namespace
 
 EighthPicture decodeEighth(const QString& fileName)
 {
     QFile file;
+    // Never a fifo or a device, which could block the search.
     openPictureFile(fileName, file);
     // A bound of one pixel asks for the smallest scale libjpeg offers.
     DecodedPicture decoded = readPicture(file, fileName, QSize(1, 1));
+    const QSize least = decoded.fullSize.scaled(MinimumSide, MinimumSide, Qt::KeepAspectRatio)
+                            .boundedTo(decoded.fullSize)
+                            .expandedTo(QSize(1, 1));
+    if (!decoded.damaged && (decoded.image.width() < least.width() || decoded.image.height() < least.height()))
+        decoded = readPicture(file, fileName, least);
     if (decoded.damaged)
         throwLoadError(fileName, QStringLiteral("it is truncated or corrupt"));
-    const QSize eighth((decoded.fullSize.width() + 7) / 8, (decoded.fullSize.height() + 7) / 8);
-    if (decoded.image.width() > eighth.width() * 2)
+    const QSize eighth = QSize((decoded.fullSize.width() + 7) / 8, (decoded.fullSize.height() + 7) / 8).expandedTo(least);
+    // Other formats come whole; scaled here, the picture fills the image.
+    if (decoded.image.width() > eighth.width() * 2) {
         decoded.image = decoded.image.scaled(eighth, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return {decoded.image, decoded.fullSize};
+        return {decoded.image, decoded.fullSize, QRectF(QPointF(0, 0), QSizeF(eighth))};
+    }
+    return {decoded.image, decoded.fullSize, pictureArea(decoded)};
 }
 
 quint64 perceptualHash(const QImage& picture)
@@ -129,48 +162,6 @@ quint64 perceptualHash(const QImage& picture)
 int hammingDistance(quint64 a, quint64 b)
 {
     return std::popcount(a ^ b);
-}
-
-GreyDifference greyDifference(const QImage& a, const QImage& b)
-{
-    // The common size keeps the shape of the first picture.
-    const QSize common = a.size().scaled(LikenessSide, LikenessSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const int width = common.width();
-    const int height = common.height();
-    const std::vector<float> cellsA = greyCells(a, width, height);
-    const std::vector<float> cellsB = greyCells(b, width, height);
-    const int tileColumns = (width + TileSide - 1) / TileSide;
-    const int tileRows = (height + TileSide - 1) / TileSide;
-    std::vector<double> tileSums(std::size_t(tileColumns * tileRows), 0.0);
-    std::vector<int> tileCounts(tileSums.size(), 0);
-    double total = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::size_t cell = std::size_t(y * width + x);
-            const double difference = std::abs(cellsA[cell] - cellsB[cell]);
-            const std::size_t tile = std::size_t(y / TileSide * tileColumns + x / TileSide);
-            tileSums[tile] += difference;
-            ++tileCounts[tile];
-            total += difference;
-        }
-    }
-    GreyDifference result;
-    result.mean = total / double(cellsA.size());
-    for (std::size_t tile = 0; tile < tileSums.size(); ++tile)
-        result.worstTile = std::max(result.worstTile, tileSums[tile] / tileCounts[tile]);
-    return result;
-}
-
-bool looksAlike(const EighthPicture& a, const EighthPicture& b)
-{
-    if (a.fullSize.isEmpty() || b.fullSize.isEmpty())
-        return false;
-    const double aspectA = double(a.fullSize.width()) / a.fullSize.height();
-    const double aspectB = double(b.fullSize.width()) / b.fullSize.height();
-    if (std::abs(aspectA / aspectB - 1.0) > AspectTolerance)
-        return false;
-    // The mean of the whole is never above the worst tile's.
-    return greyDifference(a.image, b.image).worstTile < LikenessBound;
 }
 
 } // namespace fotarium

@@ -2,6 +2,7 @@
 #include "core/Error.h"
 #include "duplicates/FingerprintGroups.h"
 #include "duplicates/SimilarPictures.h"
+#include "picture/PictureLook.h"
 #include "support/JpegFixtures.h"
 #include "support/TempDir.h"
 
@@ -34,6 +35,43 @@ TEST(Fingerprint, FindsCopiesAndNoOtherPhoto)
     }
 }
 
+QImage brighter(const QImage& image, double factor)
+{
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            auto scaled = [&](int level) { return std::min(255, int(level * factor + 0.5)); };
+            line[x] = qRgb(scaled(qRed(line[x])), scaled(qGreen(line[x])), scaled(qBlue(line[x])));
+        }
+    }
+    return result;
+}
+
+// The closer look alone, on the versions of a photo that keep its
+// fingerprint near: a brighter copy is the same picture; black and white,
+// other colours at the same brightness and a mirror image are not.
+TEST(PictureLook, SeesBrightnessAsACopyAndColourOrMirroringAsAnotherPicture)
+{
+    const test::TempDir dir;
+    const QImage original = test::scene(1, QSize(1024, 768));
+    const EighthPicture kept = decodeEighth(dir.write("original.jpg", test::encodeJpeg(original)));
+    const struct {
+        const char* what;
+        QImage picture;
+        bool alike;
+    } cases[] = {
+        {"5 % brighter", brighter(original, 1.05), true},
+        {"black and white", original.convertToFormat(QImage::Format_Grayscale8), false},
+        {"red and blue swapped", original.rgbSwapped(), false},
+        {"mirror image", original.mirrored(true, false), false},
+    };
+    for (const auto& c : cases) {
+        const EighthPicture other = decodeEighth(dir.write(QString(c.what) + ".jpg", test::encodeJpeg(c.picture)));
+        EXPECT_EQ(looksAlike(kept, other), c.alike) << c.what;
+    }
+}
+
 TEST(Fingerprint, DamagedPicturesHaveNone)
 {
     const test::TempDir dir;
@@ -59,8 +97,8 @@ TEST(Fingerprint, AspectRatiosMustAgreeWithinOnePercent)
         bool alike;
     } cases[] = {{{4000, 3000}, true}, {{4000, 3020}, true}, {{4000, 3040}, false}, {{3000, 4000}, false}};
     for (const auto& c : cases) {
-        EighthPicture a{grey, QSize(4000, 3000)};
-        EighthPicture b{grey, c.other};
+        EighthPicture a{grey, QSize(4000, 3000), {}};
+        EighthPicture b{grey, c.other, {}};
         a.image.fill(Qt::gray);
         b.image.fill(Qt::gray);
         EXPECT_EQ(looksAlike(a, b), c.alike) << c.other.width() << "x" << c.other.height();
@@ -108,37 +146,29 @@ TEST(FingerprintGroups, FindsEveryNearPairOnce)
     }
 }
 
-TEST(FingerprintGroups, KeepsTheFirstByPriorityAndNeverChains)
+TEST(FingerprintGroups, GroupsFromConfirmedPairsWithoutChainingOrKeepingANearMiss)
 {
-    const quint64 a = 0;
-    const quint64 b = 0x1F;            // 5 bits from a
-    const quint64 c = 0x1F | 0x3E0;    // 5 bits from b, 10 from a
-    const quint64 d = ~quint64(0);     // far from all
-    const std::atomic<bool> cancelled{false};
     const struct {
         const char* what;
-        std::vector<int> priority;
+        std::size_t count; // pictures, in the order of priority
+        std::vector<std::pair<int, int>> confirmed;
         std::vector<std::vector<int>> groups; // kept first
     } cases[] = {
-        {"a first: c is too far from a", {0, 1, 2, 3}, {{0, 1}}},
-        {"b first takes both", {1, 0, 2, 3}, {{1, 0, 2}}},
-        {"c first leaves a to no one", {2, 1, 0, 3}, {{2, 1}}},
+        {"the first keeps its partners", 4, {{0, 1}, {0, 2}, {1, 2}}, {{0, 1, 2}}},
+        {"no chaining: 2 is confirmed with 1 only", 3, {{0, 1}, {1, 2}}, {{0, 1}}},
+        {"one that fails with the first forms its own group", 4, {{0, 1}, {2, 3}}, {{0, 1}, {2, 3}}},
+        // 0 is a near-miss taken for a copy of 1 only, while 1 is confirmed
+        // with its three copies: 1 is kept, and 0 goes with it.
+        {"a near-miss leaning on a family waits", 5, {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {2, 4}, {3, 4}},
+         {{1, 0, 2, 3, 4}}},
+        {"one confirmed with nothing joins no group", 3, {{1, 2}}, {{1, 2}}},
     };
-    const quint64 prints[] = {a, b, c, d};
-    for (const auto& c2 : cases) {
-        // Given in the order of priority; the groups come back as places in that order.
-        std::vector<quint64> ordered;
-        for (int index : c2.priority)
-            ordered.push_back(prints[index]);
-        const FlatLists found = groupFingerprints(ordered, 6, cancelled);
+    for (const auto& c : cases) {
+        const FlatLists found = groupConfirmedPairs(c.count, c.confirmed);
         std::vector<std::vector<int>> groups;
-        for (std::size_t group = 0; group < found.count(); ++group) {
-            std::vector<int> members;
-            for (int place : found.list(group))
-                members.push_back(c2.priority[std::size_t(place)]);
-            groups.push_back(members);
-        }
-        EXPECT_EQ(groups, c2.groups) << c2.what;
+        for (std::size_t group = 0; group < found.count(); ++group)
+            groups.emplace_back(found.list(group).begin(), found.list(group).end());
+        EXPECT_EQ(groups, c.groups) << c.what;
     }
 }
 

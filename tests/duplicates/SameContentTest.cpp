@@ -1,4 +1,6 @@
 #include "DuplicateTesting.h"
+#include "catalogue/RecordWalk.h"
+#include "core/Error.h"
 #include "duplicates/SameContent.h"
 #include "duplicates/SimilarPictures.h"
 #include "support/CommandTesting.h"
@@ -90,6 +92,29 @@ TEST(SameContent, TagsLaterCopiesOfOtherFilesOnly)
 // Most catalogues name each file once, and the search then keeps no list
 // from records to files: the records, listed out of their order, must still
 // lead to their own files.
+// A file named by two records is never tagged, but a separate copy of it
+// is, whichever comes first.
+TEST(SameContent, TagsTheSeparateCopyOfASharedFile)
+{
+    const test::TempDir dir;
+    const QString shared = dir.write("shared.jpg", noise(900, 7));
+    const QString copy = dir.write("copy.jpg", noise(900, 7));
+    const struct {
+        const char* what;
+        std::vector<RecordInput> records;
+    } cases[] = {
+        {"shared first", {record(1, shared, 1), record(2, shared, 2), record(3, copy, 3)}},
+        {"copy first", {record(3, copy, 1), record(1, shared, 2), record(2, shared, 3)}},
+    };
+    for (const auto& c : cases) {
+        Search search;
+        const TagPlan plan = search.run(c.records);
+        ASSERT_EQ(plan.groupCount(), 1u) << c.what;
+        EXPECT_EQ(plan.kept(0).ref, 1) << c.what;
+        EXPECT_EQ(test::plannedRefs(plan), QList<qint64>{3}) << c.what;
+    }
+}
+
 TEST(SameContent, RecordsThatEachNameAFileOfTheirOwn)
 {
     const ContentTree tree;
@@ -279,6 +304,29 @@ TEST(ApplyTagPlan, SkipsWhatChangedSinceTheFilesWereRead)
         applyTagPlan(f.pix, plan);
         EXPECT_EQ(test::tags(f), c.tags);
     }
+}
+
+// A tag that cannot be stored (here a trigger refuses the second) leaves
+// none of the search's tags, in the catalogue and in the list.
+TEST(ApplyTagPlan, StoresAllTagsOrNone)
+{
+    const ContentTree tree;
+    std::vector<test::FixtureRow> rows;
+    for (const RecordInput& input : tree.records()) {
+        if (QList<qint64>{1, 2, 5, 7}.contains(input.ref))
+            rows.push_back(test::row(input.ref, input.name, input.dateTime.toString("yyyy-MM-dd hh:mm:ss.zzz"), {},
+                                     input.file.left(input.file.size() - input.name.size())));
+    }
+    test::CommandFixture f(rows, ListQuery::ForTagging);
+    Search search;
+    const TagPlan plan = search.run(recordInputs(f.pix));
+    ASSERT_EQ(plan.plannedTags(), 2);
+    f.db.exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON MyPics WHEN NEW.Ref = 7 "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(applyTagPlan(f.pix, plan), Error);
+    EXPECT_EQ(test::tags(f), (QStringList{"1:-", "2:-", "5:-", "7:-"}));
+    ASSERT_TRUE(f.pix.Locate(2));
+    EXPECT_FALSE(isTagged(f.pix, f.pix.currentRow()));
 }
 
 TEST(ApplyTagPlan, ACancelledPlanTagsNothing)

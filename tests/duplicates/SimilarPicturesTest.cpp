@@ -91,6 +91,27 @@ TEST(SimilarPictures, TagsTheCopiesOfThePictureWithTheMostPixels)
     EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 11, 13, 14}));
 }
 
+// The picture with the most pixels is a burst's next frame, which fails the
+// closer look with all the others: the family still forms around its
+// original, and the frame is neither kept nor tagged.
+TEST(SimilarPictures, ANearMissWithTheMostPixelsLeavesTheFamilyWhole)
+{
+    const test::TempDir dir;
+    const QImage original = test::scene(1, QSize(1024, 768));
+    std::vector<RecordInput> records;
+    records.push_back(record(1, dir.write("original.jpg", test::encodeJpeg(original)), 2));
+    const QImage nextFrame = test::scene(1, QSize(1280, 960), {{0.03, 0.01}, {}, false});
+    records.push_back(record(2, dir.write("next frame.jpg", test::encodeJpeg(nextFrame)), 1));
+    qint64 ref = 10;
+    for (const test::NamedPicture& copy : test::copiesOf(original))
+        records.push_back(record(ref++, dir.write(copy.name, copy.bytes), 3));
+    Search search;
+    const TagPlan plan = search.run(records);
+    ASSERT_EQ(plan.groupCount(), 1u);
+    EXPECT_EQ(plan.kept(0).ref, 1);
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 11, 12, 13, 14}));
+}
+
 TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
 {
     const PictureTree tree;
@@ -99,9 +120,11 @@ TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
 
     Search second(cacheFile);
     EXPECT_EQ(test::plannedRefs(second.run(tree.records)), test::plannedRefs(first));
-    for (const QString name : {"other 2.jpg", "burst pan 3%.jpg", "truncated.jpg", "corrupt.jpg"})
+    for (const QString name : {"other 2.jpg", "truncated.jpg", "corrupt.jpg"})
         EXPECT_EQ(second.reader.readsOf(tree.file(name)), 0) << name.toStdString();
-    EXPECT_EQ(second.reader.readsOf(tree.file("half size.jpg")), 1); // the closer look
+    // Every picture near another is read once for the closer look.
+    for (const QString name : {"half size.jpg", "burst pan 3%.jpg"})
+        EXPECT_EQ(second.reader.readsOf(tree.file(name)), 1) << name.toStdString();
 
     QFile::remove(tree.file("other 2.jpg"));
     tree.dir.write("other 2.jpg", test::encodeJpeg(test::scene(3, QSize(1024, 768))));
