@@ -55,13 +55,22 @@ QString innermostMessage(const std::exception_ptr& error)
     }
 }
 
+QString listedLines(const QStringList& lines, qsizetype shown)
+{
+    QStringList listed = lines.mid(0, shown);
+    if (lines.size() > shown)
+        listed << QStringLiteral("... and %1 more.").arg(lines.size() - shown);
+    return listed.join(QStringLiteral("\r\n"));
+}
+
 QString cutForBox(const QString& message, qsizetype lines)
 {
     const QString lineEnd = QStringLiteral("\r\n");
-    const QStringList all = message.split(lineEnd);
-    if (all.size() <= lines + 1)
+    const qsizetype headEnd = message.indexOf(lineEnd);
+    if (headEnd < 0)
         return message;
-    return all.mid(0, lines + 1).join(lineEnd) + lineEnd + QStringLiteral("... and %1 more.").arg(all.size() - lines - 1);
+    const qsizetype restStart = headEnd + lineEnd.size();
+    return message.left(restStart) + listedLines(message.mid(restStart).split(lineEnd), lines);
 }
 
 } // namespace fotarium

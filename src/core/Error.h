@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstring>
 #include <exception>
@@ -42,6 +43,9 @@ inline QString quoted(const QString& value)
 // it, then how many more there are ("... and N more."). A box taller than the
 // screen helps no one: the first lines name the trouble, the log keeps all.
 QString cutForBox(const QString& message, qsizetype lines = 20);
+
+// Lines of a message naming files: at most `shown` of them, then "... and N more.".
+QString listedLines(const QStringList& lines, qsizetype shown = 20);
 
 // The system's wording of an errno value, for the messages above.
 inline QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

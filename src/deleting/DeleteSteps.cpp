@@ -284,14 +284,6 @@ LineCheck checkJournalLine(const PendingDelete& entry, const PictureFileDeleter&
     return {};
 }
 
-QString listedLines(const QStringList& lines, qsizetype shown)
-{
-    QStringList listed = lines.mid(0, shown);
-    if (lines.size() > shown)
-        listed << QStringLiteral("... and %1 more.").arg(lines.size() - shown);
-    return listed.join(QStringLiteral("\r\n"));
-}
-
 std::optional<FileId> fileAt(const QByteArray& path)
 {
     struct stat info;

@@ -66,9 +66,6 @@ struct LineCheck {
 };
 LineCheck checkJournalLine(const PendingDelete& entry, const PictureFileDeleter& deleter);
 
-// Lines of a message naming files: about twenty shown, then "... and N more.".
-QString listedLines(const QStringList& lines, qsizetype shown = 20);
-
 struct FileId {
     dev_t device = 0;
     ino_t inode = 0;
