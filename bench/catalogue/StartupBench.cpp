@@ -151,19 +151,19 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int records = args.size() > 1 ? args[1].toInt() : 100000;
 
-    const std::optional<bench::CatalogueSpec> spec =
-        args.size() > 2 ? bench::catalogueSpec(args[2]) : bench::defaultCatalogueSpec();
-    if (!spec) {
+    const std::optional<bench::Collection> collection =
+        args.size() > 2 ? bench::collectionNamed(args[2]) : bench::defaultCollection();
+    if (!collection) {
         std::fprintf(stderr, "kind: one of %s\n", qPrintable(bench::catalogueNames().join(QStringLiteral(", "))));
         return 2;
     }
     QTemporaryDir dir;
     QString fileName = args.value(3);
     if (fileName.isEmpty())
-        fileName = bench::keptCatalogue(*spec, records);
+        fileName = bench::keptCatalogue(*collection, records);
     else
-        bench::makeCatalogue(fileName, *spec, records);
-    std::printf("Catalogue %s (%s), %lld kB, collation locale en_US\n", qPrintable(fileName), qPrintable(spec->name()),
+        bench::makeCatalogue(fileName, *collection, records);
+    std::printf("Catalogue %s (%s), %lld kB, collation locale en_US\n", qPrintable(fileName), qPrintable(collection->name()),
                 QFile(fileName).size() / 1024);
 
     const QStringList sqliteArgs = {fileName, QStringLiteral("SELECT * FROM MyPics ORDER BY Name")};

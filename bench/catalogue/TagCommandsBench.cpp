@@ -24,9 +24,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int records = argc > 1 ? std::atoi(argv[1]) : 100'000;
-    const std::optional<CatalogueSpec> spec =
-        argc > 2 ? catalogueSpec(QString::fromLocal8Bit(argv[2])) : defaultCatalogueSpec();
-    if (!spec) {
+    const std::optional<Collection> collection =
+        argc > 2 ? collectionNamed(QString::fromLocal8Bit(argv[2])) : defaultCollection();
+    if (!collection) {
         std::fprintf(stderr, "kind: one of %s\n", qPrintable(catalogueNames().join(QStringLiteral(", "))));
         return 2;
     }
@@ -36,9 +36,9 @@ int main(int argc, char** argv)
 
     // "Same ? " reads the whole table again before its walk; that and one
     // commit per tag are the two parts it cannot do without.
-    const Rows repeated = catalogueRows(*spec, records, 0, tenth);
+    const Rows repeated = catalogueRows(*collection, records, 0, tenth);
     const double read = orderedRead(repeated);
-    std::printf("%d records (%s); reading them in Name order, C API: %.3f s\n", records, qPrintable(spec->name()), read);
+    std::printf("%d records (%s); reading them in Name order, C API: %.3f s\n", records, qPrintable(collection->name()), read);
     const double same = timeCommand(repeated, tagRepeatedNames, changed);
     std::printf("%d records tagged\n", changed);
     const int sameTagged = changed;
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     printFigure("  of which reading the list again", reopen, nullptr);
     printFigure("  the committed UPDATEs alone, C API", updates, nullptr);
 
-    const Rows tagged = catalogueRows(*spec, records, tenth, 0);
+    const Rows tagged = catalogueRows(*collection, records, tenth, 0);
     const double rem = timeCommand(tagged, clearTags, changed);
     std::printf("%d tags cleared\n", changed);
     printFigure("\"Rem\"", rem, "<= 1.5x", "committed UPDATEs + ordered read", updates + read);

@@ -117,24 +117,24 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QStringList args = app.arguments();
     const int records = args.size() > 1 ? args[1].toInt() : 1'000'000;
-    std::optional<CatalogueSpec> spec = args.size() > 2 ? catalogueSpec(args[2]) : defaultCatalogueSpec();
+    std::optional<Collection> collection = args.size() > 2 ? collectionNamed(args[2]) : defaultCollection();
     const int tags = args.size() > 3 ? args[3].toInt() : 50'000;
-    if (!spec || records < 2 * tags || tags < 1) {
+    if (!collection || records < 2 * tags || tags < 1) {
         std::fprintf(stderr, "usage: tag_plan_bench [records] [%s] [tags], at least two records a tag\n",
                      qPrintable(catalogueNames().join(QLatin1Char('|'))));
         return 2;
     }
     QTemporaryDir dir;
-    spec->top = dir.filePath(QStringLiteral("Pictures/"));
+    collection->top = dir.filePath(QStringLiteral("Pictures/"));
     const QString original = dir.filePath(QStringLiteral("Original.db"));
     const QString copy = dir.filePath(QStringLiteral("Fotarium.db"));
-    makeCatalogue(original, *spec, records);
+    makeCatalogue(original, *collection, records);
     untagAll(original); // every planned tag is then stored, as the UPDATEs store them
     const std::vector<Planned> planned = plannedFiles(original, records / tags);
     for (const Planned& p : planned)
         makeFile(p.file);
     const TagPlan plan = planOf(planned);
-    std::printf("%d records (%s), a plan of %d tags\n", records, qPrintable(spec->name()), plan.plannedTags());
+    std::printf("%d records (%s), a plan of %d tags\n", records, qPrintable(collection->name()), plan.plannedTags());
 
     const auto fresh = [&] {
         QFile::remove(copy);

@@ -116,13 +116,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QStringList args = app.arguments();
-    const std::optional<CatalogueSpec> spec = args.size() > 1 ? catalogueSpec(args[1]) : defaultCatalogueSpec();
+    const std::optional<Collection> collection = args.size() > 1 ? collectionNamed(args[1]) : defaultCollection();
     const int others = args.size() > 2 ? args[2].toInt() : 100'000;
-    if (!spec || others < 0) {
+    if (!collection || others < 0) {
         std::fprintf(stderr, "usage: import_bench [%s] [records]\n", qPrintable(catalogueNames().join(QLatin1Char('|'))));
         return 2;
     }
-    const CollectionTree tree(*spec, 100'000);
+    const CollectionTree tree(*collection, 100'000);
     const QString folder = tree.root();
     qsizetype found = 0;
     ScanFolder(folder, Mask, true); // warms the directory cache for both sides
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < 3; ++run)
         find = std::min(find, runCommand(QStringLiteral("find"), {folder, QStringLiteral("-iname"), QStringLiteral("*.jpg"),
                                                                   QStringLiteral("-printf"), QStringLiteral("%T@ %s\\n")}));
-    std::printf("%lld files found (%s)\n", static_cast<long long>(found), qPrintable(spec->name()));
+    std::printf("%lld files found (%s)\n", static_cast<long long>(found), qPrintable(collection->name()));
     printFigure("scan", scan, "<= 1.5x", "find -printf", find);
 
     // A fresh catalogue holding rows, with the program started on it (untimed).
@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     std::printf("%d files skipped\n", skipped);
     printFigure("import again (all skipped)", again, "<= 2x", "scan", scan);
 
-    const QString kept = keptCatalogue(*spec, others);
+    const QString kept = keptCatalogue(*collection, others);
     const double full = medianOfThree([&] { scanAndImport(*program, folder); }, [&] {
         start({}); // the same start on a copy of the kept catalogue
         program.reset();

@@ -33,7 +33,7 @@ const char* const Events[] = {"Holiday", "Birthday", "Garden", "Wedding", "Trip"
 // found them: a folder is a day of a phone or an event of a camera.
 class RowMaker {
 public:
-    RowMaker(const CatalogueSpec& spec, int count) : spec_(spec), count_(count) {}
+    RowMaker(const Collection& collection, int count) : collection_(collection), count_(count) {}
 
     bool next(test::FixtureRow& row)
     {
@@ -47,15 +47,15 @@ public:
         row.Ref = made_;
         row.ID = 1 + (made_ - 1) / 5000;
         QString name = phoneFolder_ ? phoneName() : cameraName();
-        if (spec_.kind == CatalogueKind::Distinct && between(0, 99) < 4 && !lastName_.isEmpty())
+        if (collection_.kind == CatalogueKind::Distinct && between(0, 99) < 4 && !lastName_.isEmpty())
             name = lastName_; // a copy of a picture kept in another folder too
         if (between(0, 7) == 0)
             lastName_ = name;
-        if (spec_.shape == CatalogueShape::FromTop) {
-            row.Path = spec_.top;
+        if (collection_.shape == CatalogueShape::FromTop) {
+            row.Path = collection_.top;
             row.Name = folder_ + name;
         } else {
-            row.Path = spec_.top + folder_;
+            row.Path = collection_.top + folder_;
             row.Name = name;
         }
         row.DateTime = QStringLiteral("%1 %2:%3:%4.%5")
@@ -79,10 +79,10 @@ private:
     {
         day_ = day_.addDays(between(1, 2));
         seconds_ = 7 * 3600 + between(0, 3 * 3600);
-        phoneFolder_ = spec_.kind == CatalogueKind::Phone || spec_.kind == CatalogueKind::Distinct
-                       || (spec_.kind == CatalogueKind::Mixed && between(0, 1) == 0);
+        phoneFolder_ = collection_.kind == CatalogueKind::Phone || collection_.kind == CatalogueKind::Distinct
+                       || (collection_.kind == CatalogueKind::Mixed && between(0, 1) == 0);
         const QString year = QString::number(day_.year());
-        if (spec_.kind == CatalogueKind::Distinct) {
+        if (collection_.kind == CatalogueKind::Distinct) {
             // Many small folders: about 11.5 records each.
             leftInFolder_ = between(1, 22);
             day_ = day_.addDays(-between(0, 1)); // several folders a day
@@ -119,7 +119,7 @@ private:
         return QStringLiteral("IMG_%1.JPG").arg(counter_, 4, 10, QLatin1Char('0'));
     }
 
-    CatalogueSpec spec_;
+    Collection collection_;
     int count_;
     int made_ = 0;
     std::mt19937 random_{20240817};
@@ -137,7 +137,7 @@ private:
 
 } // namespace
 
-QString CatalogueSpec::name() const
+QString Collection::name() const
 {
     for (const auto& [k, text] : KindNames) {
         if (k == kind)
@@ -146,13 +146,13 @@ QString CatalogueSpec::name() const
     return {};
 }
 
-std::optional<CatalogueSpec> catalogueSpec(const QString& name)
+std::optional<Collection> collectionNamed(const QString& name)
 {
     for (const auto& [kind, text] : KindNames) {
         for (const CatalogueShape shape : {CatalogueShape::ByFolder, CatalogueShape::FromTop}) {
-            const CatalogueSpec spec{kind, shape};
-            if (spec.name() == name)
-                return spec;
+            const Collection collection{kind, shape};
+            if (collection.name() == name)
+                return collection;
         }
     }
     return std::nullopt;
@@ -163,46 +163,46 @@ QStringList catalogueNames()
     QStringList names;
     for (const auto& [kind, text] : KindNames) {
         for (const CatalogueShape shape : {CatalogueShape::ByFolder, CatalogueShape::FromTop})
-            names << CatalogueSpec{kind, shape}.name();
+            names << Collection{kind, shape}.name();
     }
     return names;
 }
 
-CatalogueSpec defaultCatalogueSpec() { return {}; }
+Collection defaultCollection() { return {}; }
 
-std::vector<test::FixtureRow> collectionRows(const CatalogueSpec& spec, int count)
+std::vector<test::FixtureRow> collectionRows(const Collection& collection, int count)
 {
-    if (spec.kind == CatalogueKind::Repeating) {
+    if (collection.kind == CatalogueKind::Repeating) {
         std::vector<test::FixtureRow> rows = test::realisticRows(count);
         const QString theirTop = QStringLiteral("/home/user/Pictures/");
         for (test::FixtureRow& row : rows) {
-            if (spec.shape == CatalogueShape::FromTop) {
+            if (collection.shape == CatalogueShape::FromTop) {
                 row.Name = row.Path.mid(theirTop.size()) + row.Name;
-                row.Path = spec.top;
+                row.Path = collection.top;
             } else {
-                row.Path = spec.top + row.Path.mid(theirTop.size());
+                row.Path = collection.top + row.Path.mid(theirTop.size());
             }
         }
         return rows;
     }
     std::vector<test::FixtureRow> rows(static_cast<std::size_t>(count));
-    RowMaker maker(spec, count);
+    RowMaker maker(collection, count);
     for (test::FixtureRow& row : rows)
         maker.next(row);
     return rows;
 }
 
-void makeCatalogue(const QString& fileName, const CatalogueSpec& spec, int count)
+void makeCatalogue(const QString& fileName, const Collection& collection, int count)
 {
     if (QFile::exists(fileName))
         return;
     const QString part = fileName + QStringLiteral(".making");
     QFile::remove(part);
     createEmptyCatalogue(part);
-    if (spec.kind == CatalogueKind::Repeating) {
-        test::fillCatalogue(part, collectionRows(spec, count));
+    if (collection.kind == CatalogueKind::Repeating) {
+        test::fillCatalogue(part, collectionRows(collection, count));
     } else {
-        RowMaker maker(spec, count);
+        RowMaker maker(collection, count);
         std::vector<test::FixtureRow> batch;
         test::FixtureRow row;
         bool more = true;
@@ -217,25 +217,25 @@ void makeCatalogue(const QString& fileName, const CatalogueSpec& spec, int count
     QFile::rename(part, fileName);
 }
 
-QString keptCatalogue(const CatalogueSpec& spec, int count)
+QString keptCatalogue(const Collection& collection, int count)
 {
     const QString folder = QDir::tempPath() + QStringLiteral("/fotarium-bench-catalogues");
     QDir().mkpath(folder);
-    const QString fileName = QStringLiteral("%1/%2-%3.db").arg(folder, spec.name()).arg(count);
-    makeCatalogue(fileName, spec, count);
+    const QString fileName = QStringLiteral("%1/%2-%3.db").arg(folder, collection.name()).arg(count);
+    makeCatalogue(fileName, collection, count);
     return fileName;
 }
 
-CollectionTree::CollectionTree(CatalogueSpec spec, int count)
+CollectionTree::CollectionTree(Collection collection, int count)
 {
     QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/fotarium-bench-XXXXXX"));
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a folder under /tmp");
     base_ = QFile::decodeName(pattern);
     root_ = base_ + QStringLiteral("/Pictures");
-    spec.top = root_ + QLatin1Char('/');
+    collection.top = root_ + QLatin1Char('/');
     QString madeFolder;
-    for (const test::FixtureRow& row : collectionRows(spec, count)) {
+    for (const test::FixtureRow& row : collectionRows(collection, count)) {
         const QString file = row.Path + row.Name;
         const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
         if (folder != madeFolder && !QDir().mkpath(folder))

@@ -26,7 +26,7 @@ enum class CatalogueKind {
 
 enum class CatalogueShape { ByFolder, FromTop };
 
-struct CatalogueSpec {
+struct Collection {
     CatalogueKind kind = CatalogueKind::Phone;
     CatalogueShape shape = CatalogueShape::ByFolder;
     QString top = QStringLiteral("/home/user/Pictures/"); // where the imports began, with a trailing "/"
@@ -35,29 +35,29 @@ struct CatalogueSpec {
 
 // "phone", "camera", "mix", "distinct" or "repeating", each also with "-top"
 // ("phone-top"); nothing for another text.
-std::optional<CatalogueSpec> catalogueSpec(const QString& name);
-QStringList catalogueNames();          // every name catalogueSpec takes
-CatalogueSpec defaultCatalogueSpec(); // phone, folder by folder
+std::optional<Collection> collectionNamed(const QString& name);
+QStringList catalogueNames();          // every name collectionNamed takes
+Collection defaultCollection(); // phone, folder by folder
 
 // `count` records of that kind, the same for the same count, with Refs
 // 1..count in the order of the imports that made them, a run number per few
 // thousand records, times of the photos, sizes in kB, one in twenty tagged "y".
-std::vector<test::FixtureRow> collectionRows(const CatalogueSpec& spec, int count);
+std::vector<test::FixtureRow> collectionRows(const Collection& collection, int count);
 
 // Makes the catalogue file (the set-up step's empty table, then the rows, in
 // batches so that a million records need little memory) unless it exists.
-void makeCatalogue(const QString& fileName, const CatalogueSpec& spec, int count);
+void makeCatalogue(const QString& fileName, const Collection& collection, int count);
 
 // A catalogue of that kind and size kept under /tmp for later runs (made
 // the first time): a million records take a minute or two to make.
-QString keptCatalogue(const CatalogueSpec& spec, int count);
+QString keptCatalogue(const Collection& collection, int count);
 
 // The files of `count` records of a kind, made (empty, of their sizes) in a
 // folder under /tmp, which goes when the object goes: the pictures an import
 // finds. root() is the folder the records' Path begins with, without its "/".
 class CollectionTree {
 public:
-    CollectionTree(CatalogueSpec spec, int count);
+    CollectionTree(Collection collection, int count);
     ~CollectionTree();
     CollectionTree(const CollectionTree&) = delete;
     CollectionTree& operator=(const CollectionTree&) = delete;

@@ -34,9 +34,9 @@ Rows catalogueRows(int count, int tagged, int repeated)
     return rows;
 }
 
-Rows catalogueRows(const CatalogueSpec& spec, int count, int tagged, int repeated)
+Rows catalogueRows(const Collection& collection, int count, int tagged, int repeated)
 {
-    Rows rows = collectionRows(spec, count);
+    Rows rows = collectionRows(collection, count);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         test::FixtureRow& row = rows[i];
         row.Tag = tagged && int(i) % (count / tagged) == 3 ? QStringLiteral("y") : QString();

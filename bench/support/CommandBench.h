@@ -22,7 +22,7 @@ using Rows = std::vector<test::FixtureRow>;
 // for "Same ? ", `repeated` of them renamed to repeat the name before them.
 Rows catalogueRows(int count, int tagged, int repeated);
 // The same over a catalogue of that kind, whose names may repeat already.
-Rows catalogueRows(const CatalogueSpec& spec, int count, int tagged, int repeated);
+Rows catalogueRows(const Collection& collection, int count, int tagged, int repeated);
 
 // A dataset open on all records, sorted by Name, as after start-up.
 struct Program {

@@ -49,7 +49,7 @@ QByteArray besideAside(const PendingDelete& entry);
 void flushFoldersOf(const std::vector<QByteArray>& paths);
 
 // The trash folder that holds place when place is "<trash>/files/<name>" in
-// a trash of the freedesktop.org specification (the user's own trash, or
+// a trash of the freedesktop.org Trash standard (the user's own trash, or
 // "<topdir>/.Trash/<uid>" or "<topdir>/.Trash-<uid>" at the top of a disk);
 // nothing otherwise. Its ".trashinfo" is not looked at.
 std::optional<QByteArray> trashFolderOf(const QByteArray& place);

@@ -66,7 +66,7 @@ int madeTrash(const QByteArray& trash)
     return 0;
 }
 
-// The user's own trash, as the specification places it.
+// The user's own trash, where the Trash standard places it.
 QByteArray homeTrash()
 {
     QByteArray dataHome = qgetenv("XDG_DATA_HOME");

@@ -1,4 +1,4 @@
-// The desktop's trash, laid out as the freedesktop.org trash specification
+// The desktop's trash, laid out as the freedesktop.org Trash standard
 // says: the user's own trash ($XDG_DATA_HOME/Trash) for files on its disk,
 // otherwise the trash at the top of the file's own disk ("$topdir/.Trash/$uid"
 // or "$topdir/.Trash-$uid"). A place there is reserved first, by writing its
