@@ -46,6 +46,33 @@ int fittedPanelWidth(int panelHeight, const std::optional<QSize>& headerSize, in
     return panelWidthFor(panelHeight, ratioSize(headerSize, orientation, decodedFullSize));
 }
 
+std::vector<QRect> sameScaleRects(const std::vector<QSize>& sizes, const QSize& area, int gap)
+{
+    std::vector<QRect> rects;
+    if (sizes.empty() || area.isEmpty())
+        return rects;
+    std::vector<QSize> known;
+    qint64 totalWidth = 0, tallest = 0;
+    for (const QSize& size : sizes) {
+        known.push_back(size.width() > 0 && size.height() > 0 ? size : QSize(1, 1));
+        totalWidth += known.back().width();
+        tallest = std::max<qint64>(tallest, known.back().height());
+    }
+    const qint64 room = std::max<qint64>(1, area.width() - qint64(gap) * qint64(sizes.size() - 1));
+    const double scale = std::min(double(area.height()) / double(tallest), double(room) / double(totalWidth));
+    int x = 0;
+    for (const QSize& size : known) {
+        const int height = std::max(1, int(double(size.height()) * scale));
+        const int width = panelWidthFor(height, size);
+        rects.emplace_back(x, (area.height() - height) / 2, width, height);
+        x += width + gap;
+    }
+    const int offset = (area.width() - (x - gap)) / 2;
+    for (QRect& rect : rects)
+        rect.translate(offset, 0);
+    return rects;
+}
+
 std::optional<PictureFileState> pictureFileState(const QString& fileName)
 {
     struct stat info {};

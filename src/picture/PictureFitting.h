@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class QIODevice;
 
@@ -21,6 +23,13 @@ int panelWidthFor(int panelHeight, const QSize& pictureSize);
 // otherwise by the decoded picture's own full upright size.
 int fittedPanelWidth(int panelHeight, const std::optional<QSize>& headerSize, int orientation,
                      const QSize& decodedFullSize);
+
+// Pictures of these full sizes laid left to right in area, gap pixels apart,
+// all at one scale: the largest at which they fit together, so that a
+// smaller copy shows smaller. Each picture's width follows its height as the
+// panel's does; the row is centred. A size without a positive width and
+// height counts as a square.
+std::vector<QRect> sameScaleRects(const std::vector<QSize>& sizes, const QSize& area, int gap);
 
 // What tells a file from its next version: the same name may come to hold
 // another file (replaced, restored) or other bytes (saved again).

@@ -47,6 +47,29 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"VeryWideIsCappedAtTheWidgetLimit", QSize(65535, 1), 1, QSize(65535, 1), 16777215}),
     [](const auto& test) { return std::string(test.param.name); });
 
+TEST(SameScaleRects, PicturesSideBySideKeepTheirSizesToEachOther)
+{
+    struct Case {
+        const char* name;
+        std::vector<QSize> sizes;
+        QSize area;
+        std::vector<QRect> rects;
+    };
+    const std::vector<Case> cases{
+        {"one fills the height", {QSize(4000, 3000)}, QSize(1000, 600), {QRect(100, 0, 800, 600)}},
+        {"one fills the width", {QSize(4000, 1000)}, QSize(1000, 600), {QRect(0, 175, 1000, 250)}},
+        {"a half-size copy shows at half the size",
+         {QSize(4000, 3000), QSize(2000, 1500)}, QSize(1210, 600), {QRect(0, 0, 800, 600), QRect(810, 150, 400, 300)}},
+        {"a portrait and a landscape share the scale",
+         {QSize(300, 400), QSize(400, 300)}, QSize(710, 400), {QRect(0, 0, 300, 400), QRect(310, 50, 400, 300)}},
+        {"an unknown size counts as a square", {QSize(), QSize(1, 1)}, QSize(210, 100),
+         {QRect(0, 0, 100, 100), QRect(110, 0, 100, 100)}},
+        {"no room", {QSize(10, 10)}, QSize(0, 0), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sameScaleRects(c.sizes, c.area, 10), c.rects) << c.name;
+}
+
 TEST(FitPicture, FromFiles)
 {
     TempDir dir;
