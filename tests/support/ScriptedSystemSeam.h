@@ -1,5 +1,5 @@
-// The process seam for tests: records the programs it was asked to start and
-// the requests to end the application, and does neither.
+// The process seam for tests: records the programs it was asked to start, the
+// folders to show and the requests to end the application, and does none.
 #pragma once
 
 #include "toolkit/SystemSeam.h"
@@ -11,6 +11,7 @@ namespace fotarium {
 class ScriptedSystemSeam : public SystemSeam {
 public:
     QStringList started;
+    QStringList openedFolders;
     int quits = 0;
     bool startDetached(const QString& program) override
     {
@@ -18,6 +19,11 @@ public:
         return true;
     }
     void quitNow() override { ++quits; }
+    bool openFolder(const QString& folder) override
+    {
+        openedFolders << folder;
+        return true;
+    }
 };
 
 } // namespace fotarium
