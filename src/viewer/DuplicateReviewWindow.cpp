@@ -84,9 +84,11 @@ void DuplicateReviewWindow::buildGroups(QStackedWidget* side)
     QHeaderView* header = groupList_->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(ReviewGroupModel::KeptName, QHeaderView::Stretch);
-    groupList_->setColumnWidth(ReviewGroupModel::Pictures, 62);
-    groupList_->setColumnWidth(ReviewGroupModel::Search, 96);
-    groupList_->setColumnWidth(ReviewGroupModel::Freed, 88);
+    const QFontMetrics metrics = groupList_->fontMetrics();
+    const int room = metrics.horizontalAdvance(QLatin1Char('M')) * 2; // margins and the sort indicator
+    groupList_->setColumnWidth(ReviewGroupModel::Pictures, metrics.horizontalAdvance(QStringLiteral("Pictures")) + room);
+    groupList_->setColumnWidth(ReviewGroupModel::Search, metrics.horizontalAdvance(QStringLiteral("Same Content")) + room);
+    groupList_->setColumnWidth(ReviewGroupModel::Freed, metrics.horizontalAdvance(QStringLiteral("Space Freed")) + room);
     // The largest savings first; a title click sorts by its column. The
     // indicator is set first, so that the list is sorted once.
     header->setSortIndicator(ReviewGroupModel::Freed, Qt::DescendingOrder);

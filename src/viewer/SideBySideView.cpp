@@ -1,5 +1,6 @@
 #include "viewer/SideBySideView.h"
 
+#include "core/GuardedConnect.h"
 #include "picture/PictureFitting.h"
 
 #include <QFile>
@@ -13,6 +14,8 @@ namespace fotarium {
 namespace {
 
 constexpr int Gap = 12;
+// About a key's repeat interval: a key held down moves on before it fires.
+constexpr int SettleMs = 60;
 
 DecodedPicture decodeToCover(const QString& fileName, int height)
 {
@@ -27,6 +30,12 @@ SideBySideView::SideBySideView(QWidget* parent) : QWidget(parent), decode_(decod
 {
     // Two decodes at once: the two pictures of a comparison come together.
     pool_.setMaxThreadCount(2);
+    settle_.setSingleShot(true);
+    settle_.setInterval(SettleMs);
+    connectGuarded(&settle_, &QTimer::timeout, this, [this] {
+        for (std::size_t i = 0; i < shown_.size(); ++i)
+            request(i);
+    });
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(40, 40, 40));
@@ -55,8 +64,7 @@ void SideBySideView::setPictures(const QStringList& files, const QStringList& ca
     shown_.clear();
     for (qsizetype i = 0; i < files.size(); ++i)
         shown_.push_back({files[i], captions.value(i), {}, {}, 0});
-    for (std::size_t i = 0; i < shown_.size(); ++i)
-        request(i);
+    settle_.start();
     update();
 }
 
@@ -113,7 +121,7 @@ void SideBySideView::resizeEvent(QResizeEvent* event)
     for (std::size_t i = 0; i < shown_.size(); ++i) {
         const Shown& shown = shown_[i];
         const bool full = !shown.decoded.image.isNull() && shown.decoded.image.size() == shown.decoded.fullSize;
-        if (shown.error.isEmpty() && !full && height > shown.requestedHeight)
+        if (shown.error.isEmpty() && !full && shown.requestedHeight > 0 && height > shown.requestedHeight)
             request(i);
     }
 }
@@ -132,7 +140,8 @@ void SideBySideView::paintEvent(QPaintEvent*)
     for (std::size_t i = 0; i < shown_.size() && i < rects.size(); ++i) {
         const Shown& shown = shown_[i];
         const QRect target = rects[i].translated(area.topLeft());
-        const QRect caption(target.left(), 4, target.width(), area.top() - 6);
+        // The caption just above its picture, whatever the picture's height.
+        const QRect caption(target.left(), target.top() - area.top(), target.width(), area.top() - 4);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(caption, Qt::AlignHCenter | Qt::AlignBottom,
                          fontMetrics().elidedText(shown.caption, Qt::ElideMiddle, caption.width()));

@@ -1,13 +1,16 @@
 // The large view of the review window: one picture, or two side by side at
 // the same scale, so that a smaller copy shows smaller. Pictures are decoded
-// off the window's thread, through the program's decoder and its budgets;
-// moving on drops what is still being decoded for the pictures left behind.
+// off the window's thread, through the program's decoder and its budgets,
+// once the user stays on them a moment: going through the groups with a key
+// held down decodes nothing on the way, and what was asked for the pictures
+// left behind is dropped.
 #pragma once
 
 #include "picture/PictureDecoder.h"
 
 #include <QStringList>
 #include <QThreadPool>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -51,6 +54,7 @@ private:
 
     std::vector<Shown> shown_;
     int generation_ = 0;
+    QTimer settle_; // the pictures shown are decoded when it fires
     QThreadPool pool_;
     Decode decode_;
 };
