@@ -46,7 +46,7 @@ QStringList pictureFacts(const ReviewPicture& picture)
         if (facts.exif.taken.isValid())
             lines << QStringLiteral("Taken ") + displayDateTime(facts.exif.taken);
         if (!facts.exif.camera.isEmpty())
-            lines << facts.exif.camera;
+            lines << QStringLiteral("Camera ") + facts.exif.camera;
     }
     if (picture.record.underReference)
         lines << QStringLiteral("In a reference folder");
