@@ -55,6 +55,8 @@ DuplicateReviewWindow::DuplicateReviewWindow(DuplicateReview& review, Dialogs& d
     } else if (groupModel_->rowCount() > 0) {
         groupList_->setCurrentIndex(groupModel_->index(0, 0));
     }
+    // The keys act at once: the filter takes the focus only when clicked.
+    groupList_->setFocus();
     updateActions();
 }
 
