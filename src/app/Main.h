@@ -133,7 +133,8 @@ public:
     QAction *FileFolder1 = nullptr, *UpDate1 = nullptr;
     QAction *SameContent1 = nullptr, *Similar1 = nullptr;
     QAction *Colour1 = nullptr, *Colour2 = nullptr, *GridColour = nullptr, *GridAlt1 = nullptr,
-            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr, *Thumbs1 = nullptr;
+            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr, *RefFolders1 = nullptr,
+            *Thumbs1 = nullptr;
     QAction *Begin1 = nullptr, *Errors1 = nullptr, *Grids1 = nullptr, *Hints1 = nullptr,
             *SplashScreen = nullptr, *WindowsVistaCompatibility1 = nullptr;
     QAction *Print2 = nullptr, *AutoSize1 = nullptr, *AutoCentre1 = nullptr, *PrintFooter1 = nullptr;
@@ -178,6 +179,7 @@ public slots:
     void DelTagBtnClick();
     void Delete1Click();
     void Trash1Click();
+    void RefFolders1Click();
     void Thumbs1Click();
 
     // Duplicates by content, searched off the window's thread.

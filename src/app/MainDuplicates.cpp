@@ -8,6 +8,7 @@
 #include "catalogue/ListQueries.h"
 #include "core/Error.h"
 #include "core/GuardedConnect.h"
+#include "core/PathEscape.h"
 #include "duplicates/ContentHash.h"
 #include "duplicates/FingerprintCache.h"
 #include "duplicates/SameContent.h"
@@ -44,6 +45,16 @@ void TMainForm::Similar1Click()
     startDuplicateSearch(DuplicateSearch::Similar);
 }
 
+void TMainForm::RefFolders1Click()
+{
+    const std::optional<QStringList> folders = dialogs().chooseFolders(
+        QStringLiteral("Reference Folders"),
+        QStringLiteral("\"Same Content ?\" and \"Similar ?\" keep the files below these folders and never tag them."),
+        splitFolders(settings.RefFoldersStr));
+    if (folders)
+        settings.RefFoldersStr = joinedFolders(*folders);
+}
+
 void TMainForm::startDuplicateSearch(DuplicateSearch kind)
 {
     if (!searchRunner_) {
@@ -57,11 +68,15 @@ void TMainForm::startDuplicateSearch(DuplicateSearch kind)
     // what it needs, so the catalogue stays free to use meanwhile.
     openList(Pix(), ListQuery::ForTagging);
     // The search runs once: it takes the records over rather than copying them.
-    searchRunner_->start([kind, records = recordInputs(Pix())](WorkProgress& progress) mutable {
+    searchRunner_->start([kind, records = recordInputs(Pix()),
+                          folders = splitFolders(settings.RefFoldersStr)](WorkProgress& progress) mutable {
         FingerprintCache cache(FingerprintCache::defaultFileName());
+        // Resolved here, off the window's thread: a folder on a disk that
+        // does not answer must not hang the window.
+        const ReferenceFolders references(folders);
         if (kind == DuplicateSearch::Similar)
-            return planSimilar(std::move(records), PictureReader(), cache, progress);
-        return planSameContent(std::move(records), {FileReader(), cache, progress});
+            return planSimilar(std::move(records), PictureReader(), cache, progress, references);
+        return planSameContent(std::move(records), {FileReader(), cache, progress}, references);
     });
     SameContent1->setEnabled(false);
     Similar1->setEnabled(false);

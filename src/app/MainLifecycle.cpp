@@ -94,6 +94,7 @@ void TMainForm::connectCommands()
         {GridColour, &TMainForm::GridColourClick},   {GridAlt1, &TMainForm::GridAlt1Click},
         {GridHighlight1, &TMainForm::GridHighlight1Click}, {Same1, &TMainForm::Same1Click},
         {Trash1, &TMainForm::Trash1Click},           {Thumbs1, &TMainForm::Thumbs1Click},
+        {RefFolders1, &TMainForm::RefFolders1Click},
         {Begin1, &TMainForm::Begin1Click},           {Errors1, &TMainForm::Errors1Click},
         {Grids1, &TMainForm::Grids1Click},           {Hints1, &TMainForm::Hints1Click},
         {SplashScreen, &TMainForm::SplashScreenClick},

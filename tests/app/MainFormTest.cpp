@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
+#include "core/PathEscape.h"
 #include "deleting/DeleteJournal.h"
 #include "duplicates/SearchRunner.h"
 #include "support/ScriptedDialogs.h"
@@ -845,6 +846,43 @@ TEST_F(MainFormTest, DuplicateSearchesTagOffTheWindowsThreadAndSayWhatTheyFound)
         EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"2"});
         EXPECT_EQ(form->Label2->text(), "1"); // the counts are fresh
     }
+    qputenv("XDG_CACHE_HOME", cacheHome);
+}
+
+TEST_F(MainFormTest, ReferenceFoldersAreChosenInConfigureKeptEscapedAndNeverTagged)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", (catalogue->dir().path() + "cache").toUtf8());
+    const QString a = picture("a.jpg", {64, 48});
+    catalogue->dir().write("pics/kept; 100%/b.jpg");
+    QFile::remove(pics() + "kept; 100%/b.jpg");
+    QFile::copy(a, pics() + "kept; 100%/b.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics() + "kept; 100%/", "2002-01-01")});
+
+    const QList<QAction*> items = qobject_cast<QMenu*>(form->Trash1->associatedObjects().first())->actions();
+    ASSERT_EQ(items.indexOf(form->RefFolders1), items.indexOf(form->Trash1) + 1);
+    EXPECT_EQ(form->RefFolders1->objectName(), "RefFolders1");
+    EXPECT_EQ(form->RefFolders1->text(), "Reference Folders ...");
+    dialogs.folderLists = {std::nullopt, QStringList{pics() + "kept; 100%"}};
+    form->RefFolders1->trigger(); // cancelled: nothing changes
+    EXPECT_TRUE(form->settings.RefFoldersStr.isEmpty());
+    form->RefFolders1->trigger();
+    EXPECT_EQ(dialogs.texts("chooseFolders"), (QStringList{"Reference Folders", "Reference Folders"}));
+
+    // The older a.jpg is tagged: its copy lies below the reference folder.
+    QEventLoop loop;
+    form->SameContent1Click();
+    QObject::connect(form->findChild<SearchRunner*>(), &SearchRunner::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    loop.exec();
+    EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"1"});
+    form->close();
+    QFile ini(iniFileName());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("\r\nRefFoldersStr=" + QFile::encodeName(pics()) + "kept%3B%20100%25\r\n"));
+    create();
+    EXPECT_EQ(splitFolders(form->settings.RefFoldersStr), QStringList{pics() + "kept; 100%"});
     qputenv("XDG_CACHE_HOME", cacheHome);
 }
 
