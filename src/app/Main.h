@@ -141,7 +141,7 @@ public:
     QAction *About1 = nullptr, *Blank1 = nullptr, *Rev = nullptr, *Stop1 = nullptr, *Fwd1 = nullptr,
             *UpDate2 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QAction *Copy1 = nullptr, *Delete1 = nullptr, *ag1 = nullptr;
+    QAction *Copy1 = nullptr, *Delete1 = nullptr, *ag1 = nullptr, *Untag1 = nullptr;
 
 
 public slots:
@@ -171,6 +171,7 @@ public slots:
     // Tags and deleting.
     void SameBtnClick();
     void AutoTagBtnClick();
+    void Untag1Click();
     void RemBtnClick();
     void ClrBtnClick();
     void ClearBtnClick();

@@ -518,4 +518,5 @@ void TMainForm::buildMenus()
     Delete1 = item(PopupMenu1, "Delete1", QStringLiteral("Delete"));
     Delete1->setStatusTip(QStringLiteral("Delete file from computer"));
     ag1 = item(PopupMenu1, "ag1", QStringLiteral("Tag"));
+    Untag1 = item(PopupMenu1, "Untag1", QStringLiteral("Untag"));
 }

@@ -105,6 +105,7 @@ void TMainForm::connectCommands()
         {Stop1, &TMainForm::Stop1Click},             {Fwd1, &TMainForm::Fwd1Click},
         {UpDate2, &TMainForm::UpDate2Click},         {Copy1, &TMainForm::Copy1Click},
         {Delete1, &TMainForm::Delete1Click},         {ag1, &TMainForm::AutoTagBtnClick},
+        {Untag1, &TMainForm::Untag1Click},
         {SameContent1, &TMainForm::SameContent1Click}, {Similar1, &TMainForm::Similar1Click},
     };
     for (const auto& [action, handler] : menu)

@@ -395,6 +395,30 @@ TEST_F(MainFormTest, ARightClickOpensThePopupAndMovesNothing)
     }
 }
 
+TEST_F(MainFormTest, UntagFollowsTagInThePopupAndClearsAnyTagOfTheCurrentRecord)
+{
+    start({row(1, "a.jpg", "/p/", "2001-01-01", "Y"), row(2, "b.jpg", "/p/", "2002-01-01", "y"),
+           row(3, "c.jpg", "/p/", "2003-01-01")});
+    EXPECT_EQ(form->PopupMenu1->actions(), (QList<QAction*>{form->Copy1, form->Delete1, form->ag1, form->Untag1}));
+    EXPECT_EQ(form->Untag1->objectName(), "Untag1");
+    EXPECT_EQ(form->Untag1->text(), "Untag");
+    Dataset& pix = form->Pix();
+    const QString counted = form->Label2->text();
+    for (qint64 ref : {2, 1, 3}) {
+        ASSERT_TRUE(pix.Locate(ref));
+        form->Untag1->trigger();
+        EXPECT_EQ(pix.field(Field::Ref).AsInteger(), ref);
+    }
+    EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT count(*) FROM MyPics WHERE Tag IS NOT NULL"), QStringList{"0"});
+    EXPECT_EQ(form->Label2->text(), counted); // the counts wait for the next refresh
+
+    form->close();
+    catalogue = std::make_unique<test::TempCatalogue>();
+    start();
+    form->Untag1->trigger(); // nothing to act on
+    EXPECT_EQ(form->Pix().RecordCount(), 0);
+}
+
 TEST_F(MainFormTest, GridAlternateCancelledStillWarnsAndKeepsTheSetting)
 {
     start();
