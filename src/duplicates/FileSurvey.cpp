@@ -193,7 +193,8 @@ bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::spa
                std::span<const int> filesLeftAlone)
 {
     const auto planned = [&](int record) {
-        return PlannedRecord{survey.records.ref(std::size_t(record)), survey.files[std::size_t(survey.fileOf(record))]};
+        return PlannedRecord{survey.records.ref(std::size_t(record)), survey.files[std::size_t(survey.fileOf(record))],
+                             survey.records.path(std::size_t(record)), survey.records.name(std::size_t(record))};
     };
     const std::size_t start = plan.records.size();
     const std::size_t leftAloneStart = plan.leftAlone.size();

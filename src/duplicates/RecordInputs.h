@@ -45,6 +45,7 @@ public:
     bool tagged(std::size_t record) const { return tagged_[record] != 0; }
     QString file(std::size_t record) const; // Path followed by Name
     QString name(std::size_t record) const;
+    const QString& path(std::size_t record) const { return pathTexts_[paths_[record]]; }
     // DateTime in milliseconds since the epoch; the least value for none.
     qint64 time(std::size_t record) const { return times_[record]; }
 

@@ -20,6 +20,8 @@ class Dataset;
 struct PlannedRecord {
     qint64 ref = 0;
     PackedIdentity seen; // the file as it was read, its device in the plan's devices
+    QString path;        // Path and Name when the search ran, for the review
+    QString name;
 };
 
 // How close a group of "Similar ?" came to the bounds: the most fingerprint
