@@ -37,6 +37,8 @@ class CatalogueGrid;
 class CatalogueSession;
 class Dataset;
 class Dialogs;
+class DuplicateReview;
+class GroupStore;
 struct DeletionReport;
 class FullScreen;
 enum class Disposal;
@@ -84,6 +86,9 @@ public:
 
     fotarium::Dataset& Pix() const;
     fotarium::Dialogs& dialogs() const { return *dialogs_; }
+    // The review of the groups the last searches found, over this catalogue
+    // and the reference folders of the settings now.
+    std::unique_ptr<fotarium::DuplicateReview> openDuplicateReview();
 
     // Components, named as the window's design names them.
     QStatusBar* StatusBar1 = nullptr;
@@ -275,6 +280,10 @@ private:
     void finishDuplicateSearch(const fotarium::TagPlan& plan, const QString& error);
     // Cancels a running search and waits for its workers.
     void stopDuplicateSearch();
+    // Opened at the first search or review of the run, and kept: when its
+    // file cannot be used it holds the groups in memory.
+    fotarium::GroupStore& groupStore();
+    void storeGroups(const fotarium::TagPlan& plan);
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
@@ -293,6 +302,8 @@ private:
     fotarium::FullScreen* fullScreen_ = nullptr;
     fotarium::SearchRunner* searchRunner_ = nullptr;
     QPointer<QProgressDialog> searchProgress_;
+    std::unique_ptr<fotarium::GroupStore> groupStore_;
+    bool groupsProblemLogged_ = false;
     bool shown_ = false;
     QSize centredFrameMargins_; // what the frame added to the size the window was centred with
     QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together

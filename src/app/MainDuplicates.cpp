@@ -9,7 +9,10 @@
 #include "core/Error.h"
 #include "core/GuardedConnect.h"
 #include "core/PathEscape.h"
+#include "catalogue/Database.h"
+#include "duplicates/CatalogueReview.h"
 #include "duplicates/ContentHash.h"
+#include "duplicates/GroupStore.h"
 #include "duplicates/FingerprintCache.h"
 #include "duplicates/SameContent.h"
 #include "duplicates/SearchRunner.h"
@@ -112,12 +115,36 @@ void TMainForm::finishDuplicateSearch(const TagPlan& plan, const QString& error)
     // A tag that cannot be stored ends the walk; the tags stored before it stay.
     try {
         const int tagged = applyTagPlan(Pix(), plan).tagged;
+        storeGroups(plan);
         EdCntClick();
         dialogs().notice(closingMessage(tagged, plan));
     } catch (...) {
         EdCntClick();
         LogException(std::current_exception());
     }
+}
+
+GroupStore& TMainForm::groupStore()
+{
+    if (!groupStore_)
+        groupStore_ = std::make_unique<GroupStore>(GroupStore::defaultFileName(), identifyCatalogue(Pix().database().fileName()));
+    return *groupStore_;
+}
+
+void TMainForm::storeGroups(const TagPlan& plan)
+{
+    GroupStore& store = groupStore();
+    store.replace(plan);
+    // Said once a run: the groups file stays as it is until it is put right.
+    if (!store.problem().isEmpty() && !groupsProblemLogged_) {
+        appendToLog(store.problem());
+        groupsProblemLogged_ = true;
+    }
+}
+
+std::unique_ptr<DuplicateReview> TMainForm::openDuplicateReview()
+{
+    return fotarium::openDuplicateReview(Pix(), groupStore(), splitFolders(settings.RefFoldersStr));
 }
 
 void TMainForm::stopDuplicateSearch()

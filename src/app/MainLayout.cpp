@@ -10,6 +10,7 @@
 #include "core/Version.h"
 #include "deleting/DeleteCommands.h"
 #include "deleting/PictureFileDeleter.h"
+#include "duplicates/GroupStore.h"
 #include "toolkit/CaptionedMenuBar.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"

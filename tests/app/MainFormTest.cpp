@@ -7,6 +7,7 @@
 #include "catalogue/Dataset.h"
 #include "core/PathEscape.h"
 #include "deleting/DeleteJournal.h"
+#include "duplicates/DuplicateReview.h"
 #include "duplicates/SearchRunner.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSystemSeam.h"
@@ -870,6 +871,52 @@ TEST_F(MainFormTest, DuplicateSearchesTagOffTheWindowsThreadAndSayWhatTheyFound)
         EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"2"});
         EXPECT_EQ(form->Label2->text(), "1"); // the counts are fresh
     }
+    qputenv("XDG_CACHE_HOME", cacheHome);
+}
+
+// The groups of each search are kept for the review; a link in place of the
+// groups file is left as it is, the search goes on and keeps its groups in
+// memory, and the log says why once.
+TEST_F(MainFormTest, DuplicateSearchesKeepTheirGroupsForTheReview)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", (catalogue->dir().path() + "cache").toUtf8());
+    const QString a = picture("a.jpg", {64, 48});
+    QFile::copy(a, pics() + "b.jpg");
+    const std::vector<FixtureRow> rows{row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")};
+    const auto search = [&] {
+        QEventLoop loop;
+        form->SameContent1Click();
+        QObject::connect(form->findChild<SearchRunner*>(), &SearchRunner::finished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        loop.exec();
+    };
+    start(rows);
+    search();
+    EXPECT_TRUE(QFileInfo(catalogue->dir().path() + "cache/Fotarium/Groups.db").isFile());
+    ASSERT_EQ(form->openDuplicateReview()->groups().size(), 1u);
+    EXPECT_EQ(form->openDuplicateReview()->groups().front().keptName, "a.jpg");
+
+    form->close();
+    const QString groups = catalogue->dir().path() + "cache/Fotarium/Groups.db";
+    QFile::remove(groups);
+    ASSERT_TRUE(QFile::link(a, groups));
+    create(); // the same catalogue: tags stay, so untag first
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->openDuplicateReview()->problem().startsWith("The groups of the last searches are gone: "));
+    form->RemBtnClick();
+    search();
+    form->RemBtnClick();
+    search();
+    EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"2"});
+    ASSERT_EQ(form->openDuplicateReview()->groups().size(), 1u);
+    EXPECT_EQ(form->openDuplicateReview()->problem(), "");
+    EXPECT_TRUE(QFileInfo(groups).isSymLink());
+    QFile log(programFolder() + "fotarium.Log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("The groups file " + QFile::encodeName(groups) + " is not used this time: it is a symbolic link"), 1);
     qputenv("XDG_CACHE_HOME", cacheHome);
 }
 
