@@ -112,6 +112,37 @@ TEST(SimilarPictures, ANearMissWithTheMostPixelsLeavesTheFamilyWhole)
     EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 11, 12, 13, 14}));
 }
 
+// Below a reference folder a copy with fewer pixels is kept, and another
+// copy there is never tagged.
+TEST(SimilarPictures, AReferenceFoldersCopyIsKeptBeforeMorePixels)
+{
+    const test::TempDir dir;
+    const QImage original = test::scene(1, QSize(1024, 768));
+    std::vector<RecordInput> records;
+    records.push_back(record(1, dir.write("original.jpg", test::encodeJpeg(original)), 1));
+    // 11 (half size) and 12 (recompressed) lie below the reference folder.
+    qint64 ref = 10;
+    for (const test::NamedPicture& copy : test::copiesOf(original)) {
+        const QString folder = ref == 11 || ref == 12 ? "reference/" : "";
+        records.push_back(record(ref, dir.write(folder + copy.name, copy.bytes), 2));
+        ++ref;
+    }
+    CountingPictureReader reader;
+    FingerprintCache cache({});
+    WorkProgress progress;
+    const TagPlan plan = planSimilar(records, reader, cache, progress, ReferenceFolders({dir.path() + "reference"}));
+    ASSERT_EQ(plan.groupCount(), 1u);
+    EXPECT_EQ(plan.kept(0).ref, 12); // of the two, the one with more pixels
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 13, 14}));
+    ASSERT_EQ(plan.leftAloneIn(0).size(), 1u);
+    EXPECT_EQ(plan.leftAloneIn(0).front().ref, 11);
+    ASSERT_EQ(plan.looks.size(), 1u);
+    EXPECT_GE(plan.looks[0].bitsApart, 0);
+    EXPECT_LE(plan.looks[0].bitsApart, SimilarThreshold);
+    EXPECT_GE(plan.looks[0].worstTile, 0);
+    EXPECT_LT(plan.looks[0].worstTile, 255);
+}
+
 TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
 {
     const PictureTree tree;
