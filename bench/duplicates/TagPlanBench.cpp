@@ -81,7 +81,8 @@ TagPlan planOf(const std::vector<Planned>& planned)
             if (plan.devices.empty())
                 plan.devices.push_back(file->device);
             plan.records.push_back({p.ref, PackedIdentity{file->inode, timesDigest(file->modifiedNs, file->changedNs),
-                                                          quint64(file->size) << PackedIdentity::DeviceBits}});
+                                                          quint64(file->size) << PackedIdentity::DeviceBits},
+                                    {}, {}});
         }
     }
     return plan;

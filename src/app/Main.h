@@ -37,6 +37,8 @@ class CatalogueGrid;
 class CatalogueSession;
 class Dataset;
 class Dialogs;
+class DuplicateReview;
+class GroupStore;
 struct DeletionReport;
 class FullScreen;
 enum class Disposal;
@@ -84,6 +86,9 @@ public:
 
     fotarium::Dataset& Pix() const;
     fotarium::Dialogs& dialogs() const { return *dialogs_; }
+    // The review of the groups the last searches found, over this catalogue
+    // and the reference folders of the settings now.
+    std::unique_ptr<fotarium::DuplicateReview> openDuplicateReview();
 
     // Components, named as the window's design names them.
     QStatusBar* StatusBar1 = nullptr;
@@ -133,14 +138,15 @@ public:
     QAction *FileFolder1 = nullptr, *UpDate1 = nullptr;
     QAction *SameContent1 = nullptr, *Similar1 = nullptr;
     QAction *Colour1 = nullptr, *Colour2 = nullptr, *GridColour = nullptr, *GridAlt1 = nullptr,
-            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr, *Thumbs1 = nullptr;
+            *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr, *RefFolders1 = nullptr,
+            *Thumbs1 = nullptr;
     QAction *Begin1 = nullptr, *Errors1 = nullptr, *Grids1 = nullptr, *Hints1 = nullptr,
             *SplashScreen = nullptr, *WindowsVistaCompatibility1 = nullptr;
     QAction *Print2 = nullptr, *AutoSize1 = nullptr, *AutoCentre1 = nullptr, *PrintFooter1 = nullptr;
     QAction *About1 = nullptr, *Blank1 = nullptr, *Rev = nullptr, *Stop1 = nullptr, *Fwd1 = nullptr,
             *UpDate2 = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QAction *Copy1 = nullptr, *Delete1 = nullptr, *ag1 = nullptr;
+    QAction *Copy1 = nullptr, *Delete1 = nullptr, *ag1 = nullptr, *Untag1 = nullptr;
 
 
 public slots:
@@ -170,6 +176,7 @@ public slots:
     // Tags and deleting.
     void SameBtnClick();
     void AutoTagBtnClick();
+    void Untag1Click();
     void RemBtnClick();
     void ClrBtnClick();
     void ClearBtnClick();
@@ -178,6 +185,7 @@ public slots:
     void DelTagBtnClick();
     void Delete1Click();
     void Trash1Click();
+    void RefFolders1Click();
     void Thumbs1Click();
 
     // Duplicates by content, searched off the window's thread.
@@ -272,6 +280,10 @@ private:
     void finishDuplicateSearch(const fotarium::TagPlan& plan, const QString& error);
     // Cancels a running search and waits for its workers.
     void stopDuplicateSearch();
+    // Opened at the first search or review of the run, and kept: when its
+    // file cannot be used it holds the groups in memory.
+    fotarium::GroupStore& groupStore();
+    void storeGroups(const fotarium::TagPlan& plan);
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
@@ -290,6 +302,8 @@ private:
     fotarium::FullScreen* fullScreen_ = nullptr;
     fotarium::SearchRunner* searchRunner_ = nullptr;
     QPointer<QProgressDialog> searchProgress_;
+    std::unique_ptr<fotarium::GroupStore> groupStore_;
+    bool groupsProblemLogged_ = false;
     bool shown_ = false;
     QSize centredFrameMargins_; // what the frame added to the size the window was centred with
     QTimer* fitting_ = nullptr; // one fitting for the resizes that arrive together

@@ -154,6 +154,13 @@ void TMainForm::AutoTagBtnClick()
     tagCurrentRecord(Pix());
 }
 
+// As "Tag", and clears the tag as "Rem" does; the counts are not refreshed.
+void TMainForm::Untag1Click()
+{
+    Stop1Click();
+    untagCurrentRecord(Pix());
+}
+
 void TMainForm::RemBtnClick()
 {
     Stop1Click();

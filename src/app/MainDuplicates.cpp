@@ -8,7 +8,11 @@
 #include "catalogue/ListQueries.h"
 #include "core/Error.h"
 #include "core/GuardedConnect.h"
+#include "core/PathEscape.h"
+#include "catalogue/Database.h"
+#include "duplicates/CatalogueReview.h"
 #include "duplicates/ContentHash.h"
+#include "duplicates/GroupStore.h"
 #include "duplicates/FingerprintCache.h"
 #include "duplicates/SameContent.h"
 #include "duplicates/SearchRunner.h"
@@ -44,6 +48,16 @@ void TMainForm::Similar1Click()
     startDuplicateSearch(DuplicateSearch::Similar);
 }
 
+void TMainForm::RefFolders1Click()
+{
+    const std::optional<QStringList> folders = dialogs().chooseFolders(
+        QStringLiteral("Reference Folders"),
+        QStringLiteral("\"Same Content ?\" and \"Similar ?\" keep the files below these folders and never tag them."),
+        splitFolders(settings.RefFoldersStr));
+    if (folders)
+        settings.RefFoldersStr = joinedFolders(*folders);
+}
+
 void TMainForm::startDuplicateSearch(DuplicateSearch kind)
 {
     if (!searchRunner_) {
@@ -57,11 +71,15 @@ void TMainForm::startDuplicateSearch(DuplicateSearch kind)
     // what it needs, so the catalogue stays free to use meanwhile.
     openList(Pix(), ListQuery::ForTagging);
     // The search runs once: it takes the records over rather than copying them.
-    searchRunner_->start([kind, records = recordInputs(Pix())](WorkProgress& progress) mutable {
+    searchRunner_->start([kind, records = recordInputs(Pix()),
+                          folders = splitFolders(settings.RefFoldersStr)](WorkProgress& progress) mutable {
         FingerprintCache cache(FingerprintCache::defaultFileName());
+        // Resolved here, off the window's thread: a folder on a disk that
+        // does not answer must not hang the window.
+        const ReferenceFolders references(folders);
         if (kind == DuplicateSearch::Similar)
-            return planSimilar(std::move(records), PictureReader(), cache, progress);
-        return planSameContent(std::move(records), {FileReader(), cache, progress});
+            return planSimilar(std::move(records), PictureReader(), cache, progress, references);
+        return planSameContent(std::move(records), {FileReader(), cache, progress}, references);
     });
     SameContent1->setEnabled(false);
     Similar1->setEnabled(false);
@@ -97,12 +115,36 @@ void TMainForm::finishDuplicateSearch(const TagPlan& plan, const QString& error)
     // A tag that cannot be stored ends the walk; the tags stored before it stay.
     try {
         const int tagged = applyTagPlan(Pix(), plan).tagged;
+        storeGroups(plan);
         EdCntClick();
         dialogs().notice(closingMessage(tagged, plan));
     } catch (...) {
         EdCntClick();
         LogException(std::current_exception());
     }
+}
+
+GroupStore& TMainForm::groupStore()
+{
+    if (!groupStore_)
+        groupStore_ = std::make_unique<GroupStore>(GroupStore::defaultFileName(), identifyCatalogue(Pix().database().fileName()));
+    return *groupStore_;
+}
+
+void TMainForm::storeGroups(const TagPlan& plan)
+{
+    GroupStore& store = groupStore();
+    store.replace(plan);
+    // Said once a run: the groups file stays as it is until it is put right.
+    if (!store.problem().isEmpty() && !groupsProblemLogged_) {
+        appendToLog(store.problem());
+        groupsProblemLogged_ = true;
+    }
+}
+
+std::unique_ptr<DuplicateReview> TMainForm::openDuplicateReview()
+{
+    return fotarium::openDuplicateReview(Pix(), groupStore(), splitFolders(settings.RefFoldersStr));
 }
 
 void TMainForm::stopDuplicateSearch()

@@ -10,6 +10,7 @@
 #include "core/Version.h"
 #include "deleting/DeleteCommands.h"
 #include "deleting/PictureFileDeleter.h"
+#include "duplicates/GroupStore.h"
 #include "toolkit/CaptionedMenuBar.h"
 #include "toolkit/GradientPanel.h"
 #include "toolkit/HintStatusBar.h"
@@ -481,6 +482,8 @@ void TMainForm::buildMenus()
     Trash1 = item(configure, "Trash1", QStringLiteral("Delete to Trash"));
     Trash1->setCheckable(true);
     Trash1->setStatusTip(QStringLiteral("Delete and Del Tag move the files to the Trash instead of deleting them for good"));
+    RefFolders1 = item(configure, "RefFolders1", QStringLiteral("Reference Folders ..."));
+    RefFolders1->setStatusTip(QStringLiteral("Same Content and Similar keep the files below these folders and never tag them"));
     Thumbs1 = item(configure, "Thumbs1", QStringLiteral("Large Thumbnails"));
     Thumbs1->setCheckable(true);
     Thumbs1->setStatusTip(QStringLiteral("The Pictures page shows thumbnails of 256 pixels instead of 128"));
@@ -516,4 +519,5 @@ void TMainForm::buildMenus()
     Delete1 = item(PopupMenu1, "Delete1", QStringLiteral("Delete"));
     Delete1->setStatusTip(QStringLiteral("Delete file from computer"));
     ag1 = item(PopupMenu1, "ag1", QStringLiteral("Tag"));
+    Untag1 = item(PopupMenu1, "Untag1", QStringLiteral("Untag"));
 }

@@ -94,6 +94,7 @@ void TMainForm::connectCommands()
         {GridColour, &TMainForm::GridColourClick},   {GridAlt1, &TMainForm::GridAlt1Click},
         {GridHighlight1, &TMainForm::GridHighlight1Click}, {Same1, &TMainForm::Same1Click},
         {Trash1, &TMainForm::Trash1Click},           {Thumbs1, &TMainForm::Thumbs1Click},
+        {RefFolders1, &TMainForm::RefFolders1Click},
         {Begin1, &TMainForm::Begin1Click},           {Errors1, &TMainForm::Errors1Click},
         {Grids1, &TMainForm::Grids1Click},           {Hints1, &TMainForm::Hints1Click},
         {SplashScreen, &TMainForm::SplashScreenClick},
@@ -104,6 +105,7 @@ void TMainForm::connectCommands()
         {Stop1, &TMainForm::Stop1Click},             {Fwd1, &TMainForm::Fwd1Click},
         {UpDate2, &TMainForm::UpDate2Click},         {Copy1, &TMainForm::Copy1Click},
         {Delete1, &TMainForm::Delete1Click},         {ag1, &TMainForm::AutoTagBtnClick},
+        {Untag1, &TMainForm::Untag1Click},
         {SameContent1, &TMainForm::SameContent1Click}, {Similar1, &TMainForm::Similar1Click},
     };
     for (const auto& [action, handler] : menu)

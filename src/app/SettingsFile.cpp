@@ -44,6 +44,9 @@ const std::array<Key, 2> switches{{
     {u"ThumbsStr", &Settings::ThumbsStr},
 }};
 
+// Written likewise only once folders were chosen.
+constexpr QStringView ReferenceFoldersKey = u"RefFoldersStr";
+
 } // namespace
 
 void readSettings(const IniFile& ini, Settings& settings)
@@ -56,6 +59,7 @@ void readSettings(const IniFile& ini, Settings& settings)
     }
     for (const Key& key : switches)
         settings.*key.field = ini.readString(section, key.name, defaults.*key.field);
+    settings.RefFoldersStr = ini.readString(section, ReferenceFoldersKey, defaults.RefFoldersStr);
     if (settings.Mask.isEmpty() || settings.Mask == QLatin1String("*.JPG"))
         settings.Mask = QStringLiteral("0");
 }
@@ -92,6 +96,8 @@ void writeSettings(IniFile& ini, Settings& settings, const QString& elapsedText)
         if (isOn(settings.*key.field) || ini.contains(section, key.name))
             ini.writeString(section, key.name, settings.*key.field);
     }
+    if (!settings.RefFoldersStr.isEmpty() || ini.contains(section, ReferenceFoldersKey))
+        ini.writeString(section, ReferenceFoldersKey, settings.RefFoldersStr);
 }
 
 void saveSettingsFile(const QString& path, Settings& settings, const QString& elapsedText)

@@ -845,6 +845,34 @@ void Dataset::removeListener(DatasetListener* listener)
     d->listeners.erase(std::remove(d->listeners.begin(), d->listeners.end(), listener), d->listeners.end());
 }
 
+bool Dataset::showStoredTag(qint64 ref, const QString& tag)
+{
+    d->checkActive();
+    checkBrowseMode();
+    d->settle();
+    const int row = d->rowOfRef(ref);
+    if (row < 0)
+        return false;
+    const int record = d->recordAt(row);
+    CatalogueRow& values = d->rows[std::size_t(record)];
+    values.setNull(Field::Tag, tag.isEmpty());
+    values.textId(Field::Tag) = tag.isEmpty() ? 0 : d->texts.intern(tag);
+    d->tellList([row](DatasetListener& l) { l.rowChanged(row); });
+    if (std::find(d->sortKey.begin(), d->sortKey.end(), Field::Tag) == d->sortKey.end())
+        return true;
+    const int oldRow = d->cur;
+    const int current = d->recordAt(d->cur);
+    d->order.erase(d->order.begin() + row);
+    const std::size_t to = insertPosition(d->order, d->rowSet(), record, d->sortKey);
+    d->order.insert(d->order.begin() + std::ptrdiff_t(to), record);
+    if (int(to) == row)
+        return true;
+    d->cur = d->rowOfRecord(current);
+    d->tellList([row, to](DatasetListener& l) { l.rowMoved(row, int(to)); });
+    d->tellCurrentSince(oldRow, current);
+    return true;
+}
+
 void Dataset::forgetRecords(const std::vector<qint64>& refs)
 {
     if (!d->active || refs.empty())

@@ -167,6 +167,12 @@ public:
     // goes, is followed as by Delete.
     void forgetRecords(const std::vector<qint64>& refs);
 
+    // For a command that stored a record's Tag by its Ref itself: shows that
+    // Tag in the listed record with that Ref, which takes its place in the
+    // sort order, without touching the catalogue and without moving the
+    // current record. False when no record with that Ref is listed.
+    bool showStoredTag(qint64 ref, const QString& tag);
+
 private:
     friend class FieldValue;
     const CatalogueRow* currentRecord() const;       // nullptr when there is none

@@ -1,7 +1,10 @@
 #include "catalogue/TagCommands.h"
 
 #include "catalogue/CatalogueCommands.h"
+#include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
+#include "catalogue/Statement.h"
+#include "core/Error.h"
 #include "catalogue/ListQueries.h"
 #include "catalogue/RecordWalk.h"
 
@@ -26,6 +29,36 @@ bool tagCurrentRecord(Dataset& pix)
     if (pix.RecordCount() == 0)
         return false;
     storeTag(pix, TagMark);
+    return true;
+}
+
+bool untagCurrentRecord(Dataset& pix)
+{
+    if (pix.RecordCount() == 0)
+        return false;
+    if (!pix.field(Field::Tag).AsString().isEmpty())
+        storeTag(pix, QString());
+    return true;
+}
+
+bool storeTagByRef(Dataset& pix, qint64 ref, const QString& tag)
+{
+    Database& db = pix.database();
+    int changed = 0;
+    try {
+        Statement& update = db.cached(QStringLiteral("UPDATE MyPics SET Tag = ?1 WHERE Ref = ?2"));
+        update.bind(1, tag.isEmpty() ? QString() : tag);
+        update.bind(2, ref);
+        changed = update.run();
+    } catch (const Error& error) {
+        rethrowAs(error, QStringLiteral("The tag of the record with Ref %1 could not be stored in the catalogue %2: %3")
+                             .arg(ref)
+                             .arg(db.fileName(), error.message()));
+    }
+    if (changed != 1)
+        return false;
+    if (pix.Active())
+        pix.showStoredTag(ref, tag);
     return true;
 }
 

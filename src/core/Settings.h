@@ -26,6 +26,10 @@ struct Settings {
     QString TrashStr = QStringLiteral("No");
     // The "Pictures" page shows thumbnails of 256 pixels in place of 128 when on.
     QString ThumbsStr = QStringLiteral("No");
+    // The reference folders of the duplicate searches, whose files are kept
+    // and never tagged by them: each percent-escaped, joined by ";"
+    // (joinedFolders).
+    QString RefFoldersStr;
 };
 
 // A Yes/No switch counts as on only when it is exactly "Yes".

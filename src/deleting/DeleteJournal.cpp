@@ -1,6 +1,7 @@
 #include "deleting/DeleteJournal.h"
 
 #include "core/Error.h"
+#include "core/PathEscape.h"
 #include "deleting/DeleteSteps.h"
 
 #include <QDeadlineTimer>
@@ -140,8 +141,6 @@ void syncFolderOf(const QString& file)
         throw Error(QStringLiteral("Cannot flush the pending-deletes journal %1: %2").arg(file, error.message()));
     }
 }
-
-QByteArray escaped(const QByteArray& path) { return path.toPercentEncoding("/"); }
 
 qint64 number(const QByteArray& text, bool& ok)
 {
@@ -324,7 +323,7 @@ QString DeleteJournal::fileName(const QString& catalogue) { return catalogue + Q
 
 QByteArray DeleteJournal::line(const PendingDelete& entry)
 {
-    return QByteArray::number(entry.ref) + ' ' + escaped(entry.path) + ' ' + escaped(entry.temporary) + ' '
+    return QByteArray::number(entry.ref) + ' ' + escapedPath(entry.path) + ' ' + escapedPath(entry.temporary) + ' '
         + QByteArray::number(quint64(entry.device)) + ' ' + QByteArray::number(quint64(entry.inode))
         + (entry.toTrash ? " trash\n" : "\n");
 }
@@ -336,8 +335,8 @@ PendingDelete DeleteJournal::parse(const QByteArray& line)
     PendingDelete entry;
     if (ok) {
         entry.ref = number(parts[0], ok);
-        entry.path = QByteArray::fromPercentEncoding(parts[1]);
-        entry.temporary = QByteArray::fromPercentEncoding(parts[2]);
+        entry.path = unescapedPath(parts[1]);
+        entry.temporary = unescapedPath(parts[2]);
         entry.device = dev_t(unsignedNumber(parts[3], ok));
         entry.inode = ino_t(unsignedNumber(parts[4], ok));
         entry.toTrash = parts.size() == 6;

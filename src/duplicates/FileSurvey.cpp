@@ -167,43 +167,75 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
     return survey;
 }
 
+KeepFacts FileSurvey::keepFacts(int record) const
+{
+    KeepFacts facts;
+    facts.underReference = underReference(record);
+    facts.time = records.time(std::size_t(record));
+    facts.name = records.name(std::size_t(record));
+    facts.order = record;
+    return facts;
+}
+
 std::vector<int> taggableRecords(const FileSurvey& survey, int file)
 {
     if (survey.shared(file))
         return {};
     std::vector<int> records;
     for (int record : survey.recordsOf(file)) {
-        if (!survey.records.tagged(std::size_t(record)))
+        if (!survey.records.tagged(std::size_t(record)) && !survey.underReference(record))
             records.push_back(record);
     }
     return records;
 }
 
-bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::span<const int> files)
+bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::span<const int> files,
+               std::span<const int> filesLeftAlone)
 {
     const auto planned = [&](int record) {
-        return PlannedRecord{survey.records.ref(std::size_t(record)), survey.files[std::size_t(survey.fileOf(record))]};
+        return PlannedRecord{survey.records.ref(std::size_t(record)), survey.files[std::size_t(survey.fileOf(record))],
+                             survey.records.path(std::size_t(record)), survey.records.name(std::size_t(record))};
     };
     const std::size_t start = plan.records.size();
+    const std::size_t leftAloneStart = plan.leftAlone.size();
     plan.records.push_back(planned(keptRecord));
+    const auto noteLeftAlone = [&](int file, const std::vector<int>& taggable) {
+        for (int record : survey.recordsOf(file)) {
+            if (record != keptRecord && std::find(taggable.begin(), taggable.end(), record) == taggable.end())
+                plan.leftAlone.push_back(planned(record));
+        }
+    };
+    noteLeftAlone(survey.fileOf(keptRecord), {});
     for (int file : files) {
-        for (int record : taggableRecords(survey, file))
+        const std::vector<int> taggable = taggableRecords(survey, file);
+        for (int record : taggable)
             plan.records.push_back(planned(record));
+        noteLeftAlone(file, taggable);
     }
+    for (int file : filesLeftAlone)
+        noteLeftAlone(file, {});
     if (plan.records.size() == start + 1) {
         plan.records.pop_back();
+        plan.leftAlone.resize(leftAloneStart);
         return false;
     }
     plan.groupStart.push_back(int(start));
+    plan.leftAloneStart.push_back(int(leftAloneStart));
     return true;
 }
 
-SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled)
+SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled, const ReferenceFolders& references)
 {
     SearchState state{surveyFiles(std::move(records), cancelled), {}, {}};
     state.plan.sharedFileRecords = state.survey.sharedFileRecords;
     state.plan.devices = state.survey.devices;
     state.failed.assign(state.survey.fileCount(), 0);
+    if (!references.empty()) {
+        const std::size_t count = state.survey.records.size();
+        state.survey.referenceRecords.resize(count);
+        for (std::size_t record = 0; record < count && !cancelled; ++record)
+            state.survey.referenceRecords[record] = references.holdsFile(state.survey.records.file(record)) ? 1 : 0;
+    }
     return state;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "duplicates/FileIdentity.h"
+#include "duplicates/KeepRules.h"
 #include "duplicates/TagPlan.h"
 
 #include <algorithm>
@@ -32,6 +33,9 @@ struct FileSurvey {
     std::vector<int> sharedRecords;
     int sharedFileRecords = 0;
     int unreadableFiles = 0;         // distinct names of files that cannot be reached
+    // Of each record, whether its file lies below a reference folder: never
+    // tagged, kept before any other. Empty when there are no reference folders.
+    std::vector<char> referenceRecords;
 
     std::size_t fileCount() const { return files.size(); }
     qint64 size(int file) const { return files[std::size_t(file)].size(); }
@@ -49,6 +53,13 @@ struct FileSurvey {
     bool shared(int file) const { return std::binary_search(sharedFiles.begin(), sharedFiles.end(), file); }
     // Where the file is read: the file its first record names.
     QString path(int file) const { return records.file(std::size_t(firstRecordOf(file))); }
+    bool underReference(int record) const
+    {
+        return !referenceRecords.empty() && referenceRecords[std::size_t(record)] != 0;
+    }
+    // What the keep rules look at of a record; pixels and size are the
+    // search's to fill in.
+    KeepFacts keepFacts(int record) const;
 };
 
 // Looks up every record's file (on the worker threads); stops early, with a
@@ -57,12 +68,15 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
 
 // The records of a file that a search may tag: none when the file is named
 // by more than one record (deleting one would take the other's file), and
-// never one already tagged.
+// never one already tagged or below a reference folder.
 std::vector<int> taggableRecords(const FileSurvey& survey, int file);
 
 // Adds a group to the plan: its kept record, then the records of the files
-// given that a search may tag; nothing, and false, when there are none.
-bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::span<const int> files);
+// given that a search may tag; the group's other records, and those of the
+// files left alone, as left alone. Nothing, and false, when there is nothing
+// to tag.
+bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::span<const int> files,
+               std::span<const int> filesLeftAlone = {});
 
 class FingerprintCache;
 
@@ -74,7 +88,8 @@ struct SearchState {
     TagPlan plan;
 };
 
-SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled);
+// Surveys the files and notes which records lie below a reference folder.
+SearchState beginSearch(RecordInputs records, const std::atomic<bool>& cancelled, const ReferenceFolders& references);
 // Counts the unreadable files, says why the cache was not used, and empties
 // a cancelled plan.
 TagPlan finishSearch(SearchState& state, const FingerprintCache& cache, const std::atomic<bool>& cancelled);

@@ -1,13 +1,10 @@
 // What was learnt about files by reading them (content hashes, a picture's
 // fingerprint), kept between runs in an SQLite file of our own beside the
-// user's other caches, so that a second run reads only new or changed files.
-// A fact counts only for the file exactly as it was: same device, inode,
-// length, modification and change times. Losing the file loses nothing, and a
-// cache that cannot be read or written never fails the work: it goes on
-// without it and says why once. The file is marked as ours (its SQLite
-// application id): what is not ours (a link, a fifo, another program's file)
-// is never changed; a damaged file of ours is kept under another name and
-// made anew. Nothing of the
+// user's other caches (OwnSqliteFile), so that a second run reads only new or
+// changed files. A fact counts only for the file exactly as it was: same
+// device, inode, length, modification and change times. Losing the file
+// loses nothing, and a cache that cannot be read or written never fails the
+// work: it goes on without it and says why once. Nothing of the
 // file is held in memory: it is read in one pass in the order of its keys,
 // and written in one transaction.
 #pragma once
@@ -18,13 +15,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
 
 namespace fotarium {
 
-class Error;
+class OwnSqliteFile;
 
 struct PictureFacts {
     quint64 fingerprint = 0;
@@ -70,21 +68,15 @@ public:
     void save(FactKind kind, std::size_t count, const FactsAt& factsAt);
 
     // Why the cache could not be used this run; empty when it could.
-    const QString& problem() const { return problem_; }
+    const QString& problem() const;
+
+    // $XDG_CACHE_HOME/Fotarium/ (~/.cache when unset), with a trailing "/".
+    static QString cacheFolder();
 
 private:
-    void open();
-    void prepare();
-    // Renames a damaged file of ours out of the way; its new name, or empty
-    // when it cannot be.
-    QString setAside();
-    void giveUp(const QString& reason);
-    void giveUp(const Error& error);
+    sqlite3* db() const;
 
-    QString fileName_;
-    QString openName_; // in the folder the name's folder resolves to
-    sqlite3* db_ = nullptr;
-    QString problem_;
+    std::unique_ptr<OwnSqliteFile> file_; // none when in memory only
 };
 
 } // namespace fotarium

@@ -3,16 +3,16 @@
 #include "catalogue/Dataset.h"
 #include "catalogue/RecordWalk.h"
 #include "core/ReleaseMemory.h"
+#include "duplicates/KeepRules.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
 namespace fotarium {
 
 namespace {
 
-constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+constexpr qint64 NoTime = KeepFacts::NoTime;
 constexpr std::size_t TypicalNameBytes = 16; // "IMG_1234.JPG", "DSC01234.JPG", and some room
 
 // Puts values in the order given: order[i] is the index of the value that goes to i.
@@ -98,6 +98,12 @@ void RecordInputs::add(qint64 ref, const QString& path, const QString& name, con
     tagged_.push_back(tagged ? 1 : 0);
 }
 
+QString RecordInputs::name(std::size_t record) const
+{
+    const std::string_view name = nameOf(record);
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
 QString RecordInputs::file(std::size_t record) const
 {
     const std::string_view name = nameOf(record);
@@ -114,8 +120,8 @@ void RecordInputs::sortByDateTimeAndName()
             return times_[a] < times_[b];
         return comesBeforeAsUtf16(nameOf(a), nameOf(b));
     });
-    releaseMemory(times_);
     releaseMemory(pathIndex_);
+    permute(times_, order);
     permute(refs_, order);
     permute(paths_, order);
     permute(tagged_, order);

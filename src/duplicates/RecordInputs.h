@@ -44,10 +44,13 @@ public:
     qint64 ref(std::size_t record) const { return refs_[record]; }
     bool tagged(std::size_t record) const { return tagged_[record] != 0; }
     QString file(std::size_t record) const; // Path followed by Name
+    QString name(std::size_t record) const;
+    const QString& path(std::size_t record) const { return pathTexts_[paths_[record]]; }
+    // DateTime in milliseconds since the epoch; the least value for none.
+    qint64 time(std::size_t record) const { return times_[record]; }
 
     // Puts the records in "DateTime, Name" order (a missing time first),
-    // keeping the given order among equals. The times are let go: nothing
-    // needs them afterwards.
+    // keeping the given order among equals.
     void sortByDateTimeAndName();
 
 private:

@@ -235,9 +235,27 @@ struct ContentSearch : SearchState {
         });
     }
 
+    // The untagged record the rules keep. Below a reference folder comes
+    // first; then a file named by several records, which is never tagged, so
+    // that its separate copies can be tagged all the same.
+    int keptOf(std::vector<int> untagged) const
+    {
+        const bool reference = std::any_of(untagged.begin(), untagged.end(),
+                                           [&](int record) { return survey.underReference(record); });
+        if (!reference && std::any_of(untagged.begin(), untagged.end(),
+                                      [&](int record) { return survey.shared(survey.fileOf(record)); }))
+            std::erase_if(untagged, [&](int record) { return !survey.shared(survey.fileOf(record)); });
+        std::vector<KeepFacts> facts;
+        facts.reserve(untagged.size());
+        for (int record : untagged)
+            facts.push_back(survey.keepFacts(record));
+        return untagged[chooseKept(SearchKind::SameContent, facts)];
+    }
+
     void planTags(const FlatLists& groups)
     {
         std::vector<int> keptRecords;
+        FlatLists leftAloneFiles; // per kept record: the group's files that no search may tag
         std::vector<Comparison> comparisons;
         std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per kept record
         // At most one of each per group and per member: made once, never grown by copying.
@@ -253,26 +271,25 @@ struct ContentSearch : SearchState {
                 records.insert(records.end(), ofFile.begin(), ofFile.end());
             }
             std::sort(records.begin(), records.end());
-            const auto untagged = [&](int record) { return !survey.records.tagged(std::size_t(record)); };
-            // A file named by several records is never tagged, so it is the
-            // one kept when the group has one: its separate copies can then
-            // be tagged, whichever came first.
-            auto kept = std::find_if(records.begin(), records.end(), [&](int record) {
-                return untagged(record) && survey.shared(survey.fileOf(record));
-            });
-            if (kept == records.end())
-                kept = std::find_if(records.begin(), records.end(), untagged);
-            if (kept == records.end())
+            std::erase_if(records, [&](int record) { return survey.records.tagged(std::size_t(record)); });
+            if (records.empty())
                 continue; // tagged whole already
-            const int keptFile = survey.fileOf(*kept);
+            const int kept = keptOf(std::move(records));
+            const int keptFile = survey.fileOf(kept);
             const std::size_t first = comparisons.size();
+            std::vector<int> untaggable;
             for (int file : files) {
-                if (file != keptFile && !taggableRecords(survey, file).empty())
+                if (file == keptFile)
+                    continue;
+                if (taggableRecords(survey, file).empty())
+                    untaggable.push_back(file);
+                else
                     comparisons.push_back({keptFile, file});
             }
             if (comparisons.size() == first)
                 continue;
-            keptRecords.push_back(*kept);
+            keptRecords.push_back(kept);
+            leftAloneFiles.add(untaggable);
             comparisonsOfGroup.emplace_back(first, comparisons.size());
         }
         compareWithKept(comparisons);
@@ -288,16 +305,16 @@ struct ContentSearch : SearchState {
                 if (comparisons[index].same)
                     same.push_back(comparisons[index].other);
             }
-            planGroup(plan, survey, keptRecords[group], same);
+            planGroup(plan, survey, keptRecords[group], same, leftAloneFiles.list(group));
         }
     }
 };
 
 } // namespace
 
-TagPlan planSameContent(RecordInputs records, const SearchTools& tools)
+TagPlan planSameContent(RecordInputs records, const SearchTools& tools, const ReferenceFolders& references)
 {
-    ContentSearch search(beginSearch(std::move(records), tools.progress.cancelled), tools);
+    ContentSearch search(beginSearch(std::move(records), tools.progress.cancelled, references), tools);
     if (!search.cancelled()) {
         const FlatLists groups = search.groupsOfSameHash();
         search.saveLearnt();

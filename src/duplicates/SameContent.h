@@ -5,6 +5,7 @@
 // only after its bytes were compared with the kept file's.
 #pragma once
 
+#include "duplicates/KeepRules.h"
 #include "duplicates/TagPlan.h"
 
 #include <vector>
@@ -23,13 +24,14 @@ struct SearchTools {
     WorkProgress& progress;
 };
 
-// The plan of tags: in each group of identical files, the first record in
-// "DateTime, Name" order that is not tagged is kept (the first of a file
-// that several records name, when there is one, since such a file is never
-// tagged), and every record of another file is tagged, unless its file is
-// named by another record too. A
-// group tagged whole gets no new tag and is counted. Empty files are no
-// pictures and form no group. Runs its reads on one thread per core.
-TagPlan planSameContent(RecordInputs records, const SearchTools& tools);
+// The plan of tags: in each group of identical files, the untagged record
+// the keep rules choose is kept (a file that several records name is never
+// tagged, so one of those is kept when no record lies below a reference
+// folder), and every record of another file is tagged, unless its file is
+// named by another record too or lies below a reference folder. A group
+// tagged whole gets no new tag and is counted. Empty files are no pictures
+// and form no group. Runs its reads on one thread per core.
+TagPlan planSameContent(RecordInputs records, const SearchTools& tools,
+                        const ReferenceFolders& references = ReferenceFolders());
 
 } // namespace fotarium

@@ -9,12 +9,26 @@
 #include "picture/PictureLook.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 
 namespace fotarium {
 
 namespace {
+
+// The worst tile's likeness as a share of the closer look's bounds, 255 at a bound.
+quint8 worstTileOf(const Likeness& seen)
+{
+    const double share = std::max({seen.moved / MovedBound, seen.meanMoved / MeanMovedBound, seen.colour / ColourBound});
+    return quint8(std::clamp(std::lround(255 * share), 0L, 255L));
+}
+
+quint64 placesKey(int a, int b)
+{
+    return quint64(quint32(std::min(a, b))) << 32 | quint32(std::max(a, b));
+}
 
 // What is known of a file as a picture.
 enum Known : quint8 { PictureKnown = 1, Unreadable = 2, Learnt = 4 };
@@ -118,10 +132,18 @@ struct SimilarSearch : SearchState {
         });
     }
 
-    // The readable pictures' files in the order of priority: the most pixels
-    // first, ties in the order of the files, which is that of their first
-    // records; what is known of each picture is let go, its fingerprint last.
-    std::vector<int> filesByPriority(std::vector<quint64>& ordered)
+    bool fileUnderReference(int file) const
+    {
+        const std::vector<int> records = survey.recordsOf(file);
+        return std::any_of(records.begin(), records.end(), [&](int record) { return survey.underReference(record); });
+    }
+
+    // The readable pictures' files in the order of priority: below a
+    // reference folder first, then the most pixels, then the larger file,
+    // ties in the order of the files, which is that of their first records;
+    // runs numbers each stretch of files that tie but for that order. What
+    // is known of each picture is let go, its fingerprint last.
+    std::vector<int> filesByPriority(std::vector<quint64>& ordered, std::vector<int>& runs)
     {
         std::vector<int> order;
         order.reserve(known.size()); // the pages never reached cost nothing
@@ -129,12 +151,21 @@ struct SimilarSearch : SearchState {
             if ((known[file] & PictureKnown) && !failed[file])
                 order.push_back(int(file));
         }
-        auto pixels = [&](int file) { return qint64(widths[std::size_t(file)]) * heights[std::size_t(file)]; };
+        std::vector<char> reference(survey.referenceRecords.empty() ? 0 : known.size(), 0);
+        for (std::size_t file = 0; file < reference.size(); ++file)
+            reference[file] = fileUnderReference(int(file)) ? 1 : 0;
+        auto key = [&](int file) {
+            return std::tuple(reference.empty() ? 0 : reference[std::size_t(file)],
+                              qint64(widths[std::size_t(file)]) * heights[std::size_t(file)], survey.size(file));
+        };
         std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const qint64 pa = pixels(a);
-            const qint64 pb = pixels(b);
-            return pa != pb ? pa > pb : a < b;
+            const auto ka = key(a);
+            const auto kb = key(b);
+            return ka != kb ? ka > kb : a < b;
         });
+        runs.reserve(order.size());
+        for (std::size_t place = 0; place < order.size(); ++place)
+            runs.push_back(place > 0 && key(order[place]) == key(order[place - 1]) ? runs.back() : int(place));
         releaseMemory(widths);
         releaseMemory(heights);
         releaseMemory(known);
@@ -148,8 +179,10 @@ struct SimilarSearch : SearchState {
     // The near pairs (places in order) that the closer look confirms. The
     // pictures are looked at a cluster of near ones at a time, each read
     // once, so that only the clusters being worked on are held at once.
+    // The worst tile of each confirmed pair comes in worstTiles.
     std::vector<std::pair<int, int>> confirmedPairs(const std::vector<int>& order,
-                                                    const std::vector<std::pair<int, int>>& pairs)
+                                                    const std::vector<std::pair<int, int>>& pairs,
+                                                    std::vector<quint8>& worstTiles)
     {
         std::vector<int> parent(order.size());
         std::iota(parent.begin(), parent.end(), 0);
@@ -176,6 +209,7 @@ struct SimilarSearch : SearchState {
             at = end;
         }
         std::vector<char> confirmed(pairs.size(), 0);
+        std::vector<quint8> worst(pairs.size(), 0);
         forEachInParallel(qint64(clusters.count()), progress.cancelled, [&](qint64 index) {
             const std::span<const int> clusterPairs = clusters.list(std::size_t(index));
             std::map<int, std::optional<PictureLook>> looks;
@@ -194,38 +228,102 @@ struct SimilarSearch : SearchState {
             for (int pair : clusterPairs) {
                 const std::optional<PictureLook>& a = looks[pairs[std::size_t(pair)].first];
                 const std::optional<PictureLook>& b = looks[pairs[std::size_t(pair)].second];
-                confirmed[std::size_t(pair)] = a && b && looksAlike(*a, *b);
+                if (!a || !b)
+                    continue;
+                const Likeness seen = likeness(*a, *b);
+                confirmed[std::size_t(pair)] = looksAlike(seen);
+                worst[std::size_t(pair)] = worstTileOf(seen);
             }
         });
         std::vector<std::pair<int, int>> result;
         for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
-            if (confirmed[pair])
+            if (confirmed[pair]) {
                 result.push_back(pairs[pair]);
+                worstTiles.push_back(worst[pair]);
+            }
         }
         return result;
     }
 
+    // Among the group's pictures that tie with its first on everything but
+    // the order of their records' DateTime and Name, the one the keep rules
+    // choose (a name without a copy mark) is put first.
+    void chooseKeptAmongTies(std::span<int> group, const std::vector<int>& order, const std::vector<int>& runs) const
+    {
+        const auto firstRecord = [&](int place) { return survey.firstRecordOf(order[std::size_t(place)]); };
+        const qint64 time = survey.records.time(std::size_t(firstRecord(group.front())));
+        std::vector<int> ties{0};
+        for (std::size_t member = 1; member < group.size(); ++member) {
+            const int record = firstRecord(group[member]);
+            if (runs[std::size_t(group[member])] == runs[std::size_t(group.front())]
+                && survey.records.time(std::size_t(record)) == time && !survey.records.tagged(std::size_t(record)))
+                ties.push_back(int(member));
+        }
+        if (ties.size() < 2)
+            return;
+        std::vector<KeepFacts> facts;
+        for (int member : ties)
+            facts.push_back(survey.keepFacts(firstRecord(group[std::size_t(member)])));
+        const int kept = ties[chooseKept(SearchKind::Similar, facts)];
+        std::rotate(group.begin(), group.begin() + kept, group.begin() + kept + 1);
+    }
+
+    struct FoundGroups {
+        FlatLists files; // each group's kept file first
+        std::vector<GroupLook> looks;
+    };
+
     // Groups of files from the pairs the closer look confirmed, each its
-    // kept file first.
-    FlatLists groupsOfFiles()
+    // kept file first, and how close each came to the bounds.
+    FoundGroups groupsOfFiles()
     {
         std::vector<quint64> ordered;
-        const std::vector<int> order = filesByPriority(ordered);
+        std::vector<int> runs;
+        const std::vector<int> order = filesByPriority(ordered, runs);
         const std::vector<std::pair<int, int>> pairs = nearPairs(ordered, SimilarThreshold, progress.cancelled);
+        std::vector<quint8> bits;
+        bits.reserve(pairs.size());
+        for (const auto& [a, b] : pairs)
+            bits.push_back(quint8(std::popcount(ordered[std::size_t(a)] ^ ordered[std::size_t(b)])));
         releaseMemory(ordered);
         if (cancelled())
             return {};
-        FlatLists groups = groupConfirmedPairs(order.size(), confirmedPairs(order, pairs));
-        for (int& member : groups.members)
+        std::vector<quint8> worstTiles;
+        const std::vector<std::pair<int, int>> confirmed = confirmedPairs(order, pairs, worstTiles);
+        // What each confirmed pair looked like, by its places.
+        std::unordered_map<quint64, GroupLook> lookOfPair;
+        for (std::size_t pair = 0, at = 0; pair < pairs.size() && at < confirmed.size(); ++pair) {
+            if (pairs[pair] != confirmed[at])
+                continue;
+            lookOfPair[placesKey(pairs[pair].first, pairs[pair].second)] = GroupLook{bits[pair], worstTiles[at]};
+            ++at;
+        }
+        FoundGroups found{groupConfirmedPairs(order.size(), confirmed), {}};
+        found.looks.reserve(found.files.count());
+        for (std::size_t group = 0; group < found.files.count(); ++group) {
+            const std::span<int> places(found.files.members.data() + found.files.starts[group],
+                                        found.files.starts[group + 1] - found.files.starts[group]);
+            GroupLook look{0, 0};
+            for (std::size_t member = 1; member < places.size(); ++member) {
+                const GroupLook& pair = lookOfPair[placesKey(places.front(), places[member])];
+                look.bitsApart = std::max(look.bitsApart, pair.bitsApart);
+                look.worstTile = std::max(look.worstTile, pair.worstTile);
+            }
+            found.looks.push_back(look);
+            chooseKeptAmongTies(places, order, runs);
+        }
+        for (int& member : found.files.members)
             member = order[std::size_t(member)];
-        return groups;
+        return found;
     }
 
-    void planTags(const FlatLists& groups)
+    void planTags(const FoundGroups& found)
     {
         if (cancelled())
             return;
+        const FlatLists& groups = found.files;
         // Every confirmed file is named by one record that may be tagged, at most.
+        plan.search = SearchKind::Similar;
         plan.records.reserve(groups.members.size());
         plan.groupStart.reserve(groups.count());
         for (std::size_t group = 0; group < groups.count(); ++group) {
@@ -237,17 +335,20 @@ struct SimilarSearch : SearchState {
                 ++plan.groupsFound; // tagged already: no new tag
                 continue;
             }
-            if (planGroup(plan, survey, *kept, files.subspan(1)))
+            if (planGroup(plan, survey, *kept, files.subspan(1))) {
                 ++plan.groupsFound;
+                plan.looks.push_back(found.looks[group]);
+            }
         }
     }
 };
 
 } // namespace
 
-TagPlan planSimilar(RecordInputs records, const PictureReader& reader, FingerprintCache& cache, WorkProgress& progress)
+TagPlan planSimilar(RecordInputs records, const PictureReader& reader, FingerprintCache& cache, WorkProgress& progress,
+                    const ReferenceFolders& references)
 {
-    SimilarSearch search(beginSearch(std::move(records), progress.cancelled), reader, cache, progress);
+    SimilarSearch search(beginSearch(std::move(records), progress.cancelled, references), reader, cache, progress);
     if (!search.cancelled()) {
         search.fingerprintAll();
         search.saveLearnt();

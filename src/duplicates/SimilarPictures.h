@@ -4,6 +4,7 @@
 // and the plan of tags).
 #pragma once
 
+#include "duplicates/KeepRules.h"
 #include "duplicates/TagPlan.h"
 #include "picture/PictureFingerprint.h"
 
@@ -31,12 +32,15 @@ public:
 
 // The plan of tags. Every pair of pictures whose fingerprints are within
 // the threshold is given the closer look; groups are formed from the pairs
-// it confirmed (groupConfirmedPairs), in the order of priority: the most
-// pixels first, ties to the first in "DateTime, Name" order. In each group
-// the kept picture stays untagged and the others are tagged. A group whose
-// kept picture is tagged gets no new tag and is counted. Pictures that
-// cannot be decoded, or are truncated or corrupt, count as unreadable and
-// join no group. Runs its reads on one thread per core.
-TagPlan planSimilar(RecordInputs records, const PictureReader& reader, FingerprintCache& cache, WorkProgress& progress);
+// it confirmed (groupConfirmedPairs), in the order of priority: below a
+// reference folder first, then the most pixels, then the larger file, ties
+// to the first in "DateTime, Name" order, and among pictures that tie but
+// for that order, the name without a copy mark. In each group the kept
+// picture stays untagged and the others are tagged, but for those below a
+// reference folder. A group whose kept picture is tagged gets no new tag and
+// is counted. Pictures that cannot be decoded, or are truncated or corrupt,
+// count as unreadable and join no group. Runs its reads on one thread per core.
+TagPlan planSimilar(RecordInputs records, const PictureReader& reader, FingerprintCache& cache, WorkProgress& progress,
+                    const ReferenceFolders& references = ReferenceFolders());
 
 } // namespace fotarium

@@ -29,10 +29,22 @@ std::span<const PlannedRecord> TagPlan::toTag(std::size_t group) const
     return std::span(records).subspan(std::size_t(groupStart[group]) + 1, end - std::size_t(groupStart[group]) - 1);
 }
 
+std::span<const PlannedRecord> TagPlan::leftAloneIn(std::size_t group) const
+{
+    if (group >= leftAloneStart.size())
+        return {};
+    const std::size_t start = std::size_t(leftAloneStart[group]);
+    const std::size_t end = group + 1 < leftAloneStart.size() ? std::size_t(leftAloneStart[group + 1]) : leftAlone.size();
+    return std::span(leftAlone).subspan(start, end - start);
+}
+
 void TagPlan::clearGroups()
 {
     releaseMemory(records);
     releaseMemory(groupStart);
+    releaseMemory(leftAlone);
+    releaseMemory(leftAloneStart);
+    releaseMemory(looks);
 }
 
 AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan)

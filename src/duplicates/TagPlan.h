@@ -4,6 +4,7 @@
 // leads to deleting the file for good.
 #pragma once
 
+#include "duplicates/DuplicateReview.h"
 #include "duplicates/FileIdentity.h"
 #include "duplicates/RecordInputs.h"
 
@@ -19,13 +20,31 @@ class Dataset;
 struct PlannedRecord {
     qint64 ref = 0;
     PackedIdentity seen; // the file as it was read, its device in the plan's devices
+    QString path;        // Path and Name when the search ran, for the review
+    QString name;
+};
+
+// How close a group of "Similar ?" came to the bounds: the most fingerprint
+// bits apart between its kept picture and another, and the closer look's
+// worst tile as a share of its bounds, 255 at a bound.
+struct GroupLook {
+    int bitsApart = -1;
+    int worstTile = -1;
 };
 
 // The groups lie side by side in one list, since a plan may hold hundreds of
 // thousands of them: each its kept record, then those to tag.
 struct TagPlan {
+    SearchKind search = SearchKind::SameContent;
     std::vector<PlannedRecord> records;
     std::vector<int> groupStart;      // where each group's kept record lies in records
+    // For the review, per group: the records it holds that the search leaves
+    // as they are (tagged already, below a reference folder, naming a file
+    // that another record names), group g's from leftAloneStart[g] up to the
+    // next group's start; and for "Similar ?" how close the group came.
+    std::vector<PlannedRecord> leftAlone;
+    std::vector<int> leftAloneStart;
+    std::vector<GroupLook> looks;
     std::vector<quint64> devices;
     int groupsFound = 0;              // including those already tagged whole
     int sharedFileRecords = 0;        // records naming a file that another record names too
@@ -37,6 +56,7 @@ struct TagPlan {
     std::size_t groupCount() const { return groupStart.size(); }
     const PlannedRecord& kept(std::size_t group) const { return records[std::size_t(groupStart[group])]; }
     std::span<const PlannedRecord> toTag(std::size_t group) const;
+    std::span<const PlannedRecord> leftAloneIn(std::size_t group) const;
     int plannedTags() const { return int(records.size() - groupStart.size()); }
     void clearGroups();
 };

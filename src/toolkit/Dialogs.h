@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -30,6 +31,9 @@ public:
     // The colour dialog with its custom colours shown. It opens on the colour
     // last chosen in it during this run (black the first time); nothing on Cancel.
     virtual std::optional<QColor> chooseColour() = 0;
+    // A list of folders the user adds to and removes from; nothing on Cancel.
+    virtual std::optional<QStringList> chooseFolders(const QString& caption, const QString& prompt,
+                                                     const QStringList& folders) = 0;
     // A modal print preview; paint is called whenever pages must be laid out.
     virtual void printPreview(const std::function<void(QPrinter&)>& paint) = 0;
 };

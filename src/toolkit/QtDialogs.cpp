@@ -1,6 +1,7 @@
 #include "toolkit/QtDialogs.h"
 
 #include "core/GuardedConnect.h"
+#include "toolkit/FolderListDialog.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -62,6 +63,15 @@ std::optional<QColor> QtDialogs::chooseColour()
         return std::nullopt;
     lastColour_ = dialog.selectedColor();
     return lastColour_;
+}
+
+std::optional<QStringList> QtDialogs::chooseFolders(const QString& caption, const QString& prompt,
+                                                    const QStringList& folders)
+{
+    FolderListDialog dialog(caption, prompt, folders, parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.folders();
 }
 
 void QtDialogs::printPreview(const std::function<void(QPrinter&)>& paint)

@@ -16,6 +16,8 @@ public:
     std::optional<QString> inputText(const QString& caption, const QString& prompt,
                                      const QString& text) override;
     std::optional<QColor> chooseColour() override;
+    std::optional<QStringList> chooseFolders(const QString& caption, const QString& prompt,
+                                             const QStringList& folders) override;
     void printPreview(const std::function<void(QPrinter&)>& paint) override;
 
 private:

@@ -5,7 +5,9 @@
 
 #include "catalogue/CatalogueSession.h"
 #include "catalogue/Dataset.h"
+#include "core/PathEscape.h"
 #include "deleting/DeleteJournal.h"
+#include "duplicates/DuplicateReview.h"
 #include "duplicates/SearchRunner.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSystemSeam.h"
@@ -392,6 +394,30 @@ TEST_F(MainFormTest, ARightClickOpensThePopupAndMovesNothing)
         EXPECT_EQ(columnEvents.count(), 0) << name;
         EXPECT_EQ(form->Header1->caption(), caption) << name;
     }
+}
+
+TEST_F(MainFormTest, UntagFollowsTagInThePopupAndClearsAnyTagOfTheCurrentRecord)
+{
+    start({row(1, "a.jpg", "/p/", "2001-01-01", "Y"), row(2, "b.jpg", "/p/", "2002-01-01", "y"),
+           row(3, "c.jpg", "/p/", "2003-01-01")});
+    EXPECT_EQ(form->PopupMenu1->actions(), (QList<QAction*>{form->Copy1, form->Delete1, form->ag1, form->Untag1}));
+    EXPECT_EQ(form->Untag1->objectName(), "Untag1");
+    EXPECT_EQ(form->Untag1->text(), "Untag");
+    Dataset& pix = form->Pix();
+    const QString counted = form->Label2->text();
+    for (qint64 ref : {2, 1, 3}) {
+        ASSERT_TRUE(pix.Locate(ref));
+        form->Untag1->trigger();
+        EXPECT_EQ(pix.field(Field::Ref).AsInteger(), ref);
+    }
+    EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT count(*) FROM MyPics WHERE Tag IS NOT NULL"), QStringList{"0"});
+    EXPECT_EQ(form->Label2->text(), counted); // the counts wait for the next refresh
+
+    form->close();
+    catalogue = std::make_unique<test::TempCatalogue>();
+    start();
+    form->Untag1->trigger(); // nothing to act on
+    EXPECT_EQ(form->Pix().RecordCount(), 0);
 }
 
 TEST_F(MainFormTest, GridAlternateCancelledStillWarnsAndKeepsTheSetting)
@@ -845,6 +871,89 @@ TEST_F(MainFormTest, DuplicateSearchesTagOffTheWindowsThreadAndSayWhatTheyFound)
         EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"2"});
         EXPECT_EQ(form->Label2->text(), "1"); // the counts are fresh
     }
+    qputenv("XDG_CACHE_HOME", cacheHome);
+}
+
+// The groups of each search are kept for the review; a link in place of the
+// groups file is left as it is, the search goes on and keeps its groups in
+// memory, and the log says why once.
+TEST_F(MainFormTest, DuplicateSearchesKeepTheirGroupsForTheReview)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", (catalogue->dir().path() + "cache").toUtf8());
+    const QString a = picture("a.jpg", {64, 48});
+    QFile::copy(a, pics() + "b.jpg");
+    const std::vector<FixtureRow> rows{row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")};
+    const auto search = [&] {
+        QEventLoop loop;
+        form->SameContent1Click();
+        QObject::connect(form->findChild<SearchRunner*>(), &SearchRunner::finished, &loop, &QEventLoop::quit,
+                         Qt::QueuedConnection);
+        loop.exec();
+    };
+    start(rows);
+    search();
+    EXPECT_TRUE(QFileInfo(catalogue->dir().path() + "cache/Fotarium/Groups.db").isFile());
+    ASSERT_EQ(form->openDuplicateReview()->groups().size(), 1u);
+    EXPECT_EQ(form->openDuplicateReview()->groups().front().keptName, "a.jpg");
+
+    form->close();
+    const QString groups = catalogue->dir().path() + "cache/Fotarium/Groups.db";
+    QFile::remove(groups);
+    ASSERT_TRUE(QFile::link(a, groups));
+    create(); // the same catalogue: tags stay, so untag first
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->openDuplicateReview()->problem().startsWith("The groups of the last searches are gone: "));
+    form->RemBtnClick();
+    search();
+    form->RemBtnClick();
+    search();
+    EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"2"});
+    ASSERT_EQ(form->openDuplicateReview()->groups().size(), 1u);
+    EXPECT_EQ(form->openDuplicateReview()->problem(), "");
+    EXPECT_TRUE(QFileInfo(groups).isSymLink());
+    QFile log(programFolder() + "fotarium.Log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("The groups file " + QFile::encodeName(groups) + " is not used this time: it is a symbolic link"), 1);
+    qputenv("XDG_CACHE_HOME", cacheHome);
+}
+
+TEST_F(MainFormTest, ReferenceFoldersAreChosenInConfigureKeptEscapedAndNeverTagged)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", (catalogue->dir().path() + "cache").toUtf8());
+    const QString a = picture("a.jpg", {64, 48});
+    catalogue->dir().write("pics/kept; 100%/b.jpg");
+    QFile::remove(pics() + "kept; 100%/b.jpg");
+    QFile::copy(a, pics() + "kept; 100%/b.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics() + "kept; 100%/", "2002-01-01")});
+
+    const QList<QAction*> items = qobject_cast<QMenu*>(form->Trash1->associatedObjects().first())->actions();
+    ASSERT_EQ(items.indexOf(form->RefFolders1), items.indexOf(form->Trash1) + 1);
+    EXPECT_EQ(form->RefFolders1->objectName(), "RefFolders1");
+    EXPECT_EQ(form->RefFolders1->text(), "Reference Folders ...");
+    dialogs.folderLists = {std::nullopt, QStringList{pics() + "kept; 100%"}};
+    form->RefFolders1->trigger(); // cancelled: nothing changes
+    EXPECT_TRUE(form->settings.RefFoldersStr.isEmpty());
+    form->RefFolders1->trigger();
+    EXPECT_EQ(dialogs.texts("chooseFolders"), (QStringList{"Reference Folders", "Reference Folders"}));
+
+    // The older a.jpg is tagged: its copy lies below the reference folder.
+    QEventLoop loop;
+    form->SameContent1Click();
+    QObject::connect(form->findChild<SearchRunner*>(), &SearchRunner::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    loop.exec();
+    EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"1"});
+    form->close();
+    QFile ini(iniFileName());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("\r\nRefFoldersStr=" + QFile::encodeName(pics()) + "kept%3B%20100%25\r\n"));
+    create();
+    EXPECT_EQ(splitFolders(form->settings.RefFoldersStr), QStringList{pics() + "kept; 100%"});
     qputenv("XDG_CACHE_HOME", cacheHome);
 }
 

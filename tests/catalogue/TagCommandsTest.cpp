@@ -1,4 +1,6 @@
+#include "catalogue/RecordWalk.h"
 #include "catalogue/SqliteError.h"
+#include "catalogue/Statement.h"
 #include "catalogue/TagCommands.h"
 #include "support/CommandTesting.h"
 
@@ -79,6 +81,77 @@ TEST(TagCommands, TagCurrentRecord)
     CommandFixture empty;
     EXPECT_FALSE(tagCurrentRecord(empty.pix));
     EXPECT_TRUE(refs(empty).isEmpty());
+}
+
+TEST(TagCommands, UntagCurrentRecordClearsAnyTag)
+{
+    CommandFixture f({row(1, "a.jpg", {}, "y"), row(2, "b.jpg", {}, "Y"), row(3, "c.jpg")});
+    for (qint64 ref : {1, 2, 3}) {
+        ASSERT_TRUE(f.pix.Locate(ref));
+        EXPECT_TRUE(untagCurrentRecord(f.pix));
+        EXPECT_EQ(f.pix.field(Field::Ref).AsInteger(), ref);
+    }
+    EXPECT_EQ(tags(f), (QStringList{"1:-", "2:-", "3:-"}));
+    CommandFixture empty;
+    EXPECT_FALSE(untagCurrentRecord(empty.pix));
+}
+
+// By Ref, listed or not: the catalogue holds exactly the tag (a second
+// connection sees it at once), the list shows it, the current record stays,
+// and sorted by Tag the row takes its place.
+TEST(TagCommands, StoreTagByRefWritesOneRecordAndShowsItInTheList)
+{
+    const std::vector<FixtureRow> rows{row(1, "a.jpg", {}, "y"), row(2, "b.jpg"), row(3, "c.jpg", {}, "x")};
+    struct Case {
+        const char* what;
+        QString list;
+        const char* sortKey;
+        qint64 ref;
+        QString tag;
+        bool found;
+        QStringList after;
+        QStringList listedRefs; // in the list's order afterwards
+    };
+    const Case cases[] = {
+        {"tag a listed record", ListQuery::AllRecords, "Name", 2, "y", true, {"1:y", "2:y", "3:x"}, {"1", "2", "3"}},
+        {"untag one", ListQuery::AllRecords, "Name", 1, {}, true, {"1:-", "2:-", "3:x"}, {"1", "2", "3"}},
+        {"sorted by Tag, the row moves", ListQuery::AllRecords, "Tag", 2, "y", true, {"1:y", "2:y", "3:x"}, {"3", "1", "2"}},
+        {"sorted by Tag, untagged moves first", ListQuery::AllRecords, "Tag", 1, {}, true, {"1:-", "2:-", "3:x"}, {"1", "2", "3"}},
+        {"not listed", ListQuery::Tagged, "Name", 2, "y", true, {"1:y", "2:y", "3:x"}, {"1"}},
+        {"gone", ListQuery::AllRecords, "Name", 9, "y", false, {"1:y", "2:-", "3:x"}, {"1", "2", "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandFixture f(rows, c.list);
+        f.pix.SetIndexFieldNames(QLatin1String(c.sortKey));
+        f.pix.Last();
+        const qint64 current = f.pix.field(Field::Ref).AsInteger();
+        EXPECT_EQ(storeTagByRef(f.pix, c.ref, c.tag), c.found);
+        EXPECT_EQ(tags(f), c.after);
+        QStringList listed;
+        for (int row = 0; row < f.pix.RecordCount(); ++row)
+            listed << f.pix.textAt(row, Field::Ref) + (isTagged(f.pix, row) ? "y" : "");
+        QStringList expected;
+        for (const QString& ref : c.listedRefs)
+            expected << ref + (c.after.contains(ref + ":y") ? "y" : "");
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(f.pix.field(Field::Ref).AsInteger(), current);
+        EXPECT_EQ(f.pix.State(), DatasetState::Browse);
+    }
+}
+
+// Another program changed the Tag after the list was read: the store still
+// writes what the user asked for.
+TEST(TagCommands, StoreTagByRefWritesOverAChangeOfAnotherProgram)
+{
+    CommandFixture f({row(1, "a.jpg")});
+    Database other(f.catalogue.fileName());
+    Statement(other.handle(), QStringLiteral("UPDATE MyPics SET Tag = 'y' WHERE Ref = 1")).run();
+    EXPECT_TRUE(storeTagByRef(f.pix, 1, {}));
+    EXPECT_EQ(tags(f), QStringList{"1:-"});
+    f.makeReadOnly();
+    EXPECT_THROW(storeTagByRef(f.pix, 1, "y"), Error);
+    EXPECT_EQ(f.pix.textAt(0, Field::Tag), "");
 }
 
 // The same catalogue for each command: tags "y", "Y", "x" and none, the

@@ -38,7 +38,7 @@ TagPlan searchUntilCancelled(WorkProgress& progress)
     while (!progress.cancelled)
         std::this_thread::yield();
     TagPlan plan;
-    plan.records = {{1, {}}, {2, {}}};
+    plan.records = {{1, {}, {}, {}}, {2, {}, {}, {}}};
     plan.groupStart = {0};
     return plan;
 }

@@ -54,7 +54,7 @@ struct PictureTree {
         records.push_back(record(1, dir.write("original.jpg", test::encodeJpeg(original)), 2));
         qint64 ref = 10;
         for (const test::NamedPicture& copy : test::copiesOf(original))
-            records.push_back(record(ref++, dir.write(copy.name, copy.bytes), 1)); // older, but smaller or later by name
+            records.push_back(record(ref++, dir.write(copy.name, copy.bytes), 1)); // older, but smaller files or fewer pixels
         ref = 20;
         for (const test::NamedPicture& other : test::otherPhotosThan(1, QSize(1024, 768)))
             records.push_back(record(ref++, dir.write(other.name, other.bytes), 3));
@@ -85,10 +85,10 @@ TEST(SimilarPictures, TagsTheCopiesOfThePictureWithTheMostPixels)
     EXPECT_EQ(plan.sharedFileRecords, 2);
     EXPECT_EQ(plan.unreadableFiles, 3);
     EXPECT_FALSE(plan.cancelled);
-    // Of the full-size ones, "recompressed" and "saved again" come first (an
-    // older day), "recompressed" before "saved again" by name.
-    EXPECT_EQ(plan.kept(0).ref, 12);
-    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 11, 13, 14}));
+    // Of the full-size ones, the original is the largest file: it is kept
+    // although the others are older.
+    EXPECT_EQ(plan.kept(0).ref, 1);
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 11, 12, 13, 14}));
 }
 
 // The picture with the most pixels is a burst's next frame, which fails the
@@ -110,6 +110,37 @@ TEST(SimilarPictures, ANearMissWithTheMostPixelsLeavesTheFamilyWhole)
     ASSERT_EQ(plan.groupCount(), 1u);
     EXPECT_EQ(plan.kept(0).ref, 1);
     EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 11, 12, 13, 14}));
+}
+
+// Below a reference folder a copy with fewer pixels is kept, and another
+// copy there is never tagged.
+TEST(SimilarPictures, AReferenceFoldersCopyIsKeptBeforeMorePixels)
+{
+    const test::TempDir dir;
+    const QImage original = test::scene(1, QSize(1024, 768));
+    std::vector<RecordInput> records;
+    records.push_back(record(1, dir.write("original.jpg", test::encodeJpeg(original)), 1));
+    // 11 (half size) and 12 (recompressed) lie below the reference folder.
+    qint64 ref = 10;
+    for (const test::NamedPicture& copy : test::copiesOf(original)) {
+        const QString folder = ref == 11 || ref == 12 ? "reference/" : "";
+        records.push_back(record(ref, dir.write(folder + copy.name, copy.bytes), 2));
+        ++ref;
+    }
+    CountingPictureReader reader;
+    FingerprintCache cache({});
+    WorkProgress progress;
+    const TagPlan plan = planSimilar(records, reader, cache, progress, ReferenceFolders({dir.path() + "reference"}));
+    ASSERT_EQ(plan.groupCount(), 1u);
+    EXPECT_EQ(plan.kept(0).ref, 12); // of the two, the one with more pixels
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 13, 14}));
+    ASSERT_EQ(plan.leftAloneIn(0).size(), 1u);
+    EXPECT_EQ(plan.leftAloneIn(0).front().ref, 11);
+    ASSERT_EQ(plan.looks.size(), 1u);
+    EXPECT_GE(plan.looks[0].bitsApart, 0);
+    EXPECT_LE(plan.looks[0].bitsApart, SimilarThreshold);
+    EXPECT_GE(plan.looks[0].worstTile, 0);
+    EXPECT_LT(plan.looks[0].worstTile, 255);
 }
 
 TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
@@ -148,10 +179,11 @@ TEST(SimilarPictures, AFileChangedOrGoneDuringTheRunIsNotTagged)
     const PictureTree tree;
     Search search;
     bool acted = false;
-    // When the closer look begins (the second read of the first copy), half
-    // size.jpg is replaced and turned.jpg removed.
+    // When the closer look begins (the second read of the original, the
+    // first in the order of priority), half size.jpg is replaced and
+    // turned.jpg removed.
     search.reader.onRead = [&](const QString& file) {
-        if (file == tree.file("saved again.jpg") && !acted && search.reader.readsOf(file) == 1) {
+        if (file == tree.file("original.jpg") && !acted && search.reader.readsOf(file) == 1) {
             acted = true;
             tree.dir.write("half size.jpg", "changed");
             QFile::remove(tree.file("turned.jpg"));
@@ -159,7 +191,7 @@ TEST(SimilarPictures, AFileChangedOrGoneDuringTheRunIsNotTagged)
     };
     const TagPlan plan = search.run(tree.records);
     EXPECT_TRUE(acted);
-    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 14}));
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 12, 14}));
 }
 
 TEST(SimilarPictures, AFifoPutInAPicturesPlaceIsUnreadableAndNeverWaitedFor)
@@ -176,7 +208,7 @@ TEST(SimilarPictures, AFifoPutInAPicturesPlaceIsUnreadableAndNeverWaitedFor)
         }
     };
     const TagPlan plan = search.run(tree.records);
-    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{1, 10, 13, 14}));
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 12, 13, 14}));
     EXPECT_EQ(plan.unreadableFiles, 4); // the truncated, corrupt and missing ones, and the fifo
 }
 

@@ -12,7 +12,7 @@ namespace fotarium {
 class ScriptedDialogs : public Dialogs {
 public:
     struct Call {
-        QString kind; // "askYesNo", "askOkCancel", "notice", "error", "inputText", "chooseColour", "printPreview"
+        QString kind; // "askYesNo", "askOkCancel", "notice", "error", "inputText", "chooseColour", "chooseFolders", "printPreview"
         QString text;
     };
 
@@ -20,6 +20,7 @@ public:
     std::deque<bool> answers;
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QColor>> colours;
+    std::deque<std::optional<QStringList>> folderLists;
     // Runs while a question is "open", before its answer is given: lets a test
     // play what a timer tick would do meanwhile.
     std::function<void()> whileAsking;
@@ -41,6 +42,11 @@ public:
     {
         calls.push_back({"chooseColour", {}});
         return pop(colours);
+    }
+    std::optional<QStringList> chooseFolders(const QString& caption, const QString&, const QStringList&) override
+    {
+        calls.push_back({"chooseFolders", caption});
+        return pop(folderLists);
     }
     void printPreview(const std::function<void(QPrinter&)>& paint) override
     {
