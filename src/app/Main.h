@@ -38,6 +38,7 @@ class CatalogueSession;
 class Dataset;
 class Dialogs;
 class DuplicateReview;
+class DuplicateReviewWindow;
 class GroupStore;
 struct DeletionReport;
 class FullScreen;
@@ -136,7 +137,7 @@ public:
 
     // Menus.
     QAction *FileFolder1 = nullptr, *UpDate1 = nullptr;
-    QAction *SameContent1 = nullptr, *Similar1 = nullptr;
+    QAction *SameContent1 = nullptr, *Similar1 = nullptr, *ReviewDuplicates1 = nullptr;
     QAction *Colour1 = nullptr, *Colour2 = nullptr, *GridColour = nullptr, *GridAlt1 = nullptr,
             *GridHighlight1 = nullptr, *Same1 = nullptr, *Trash1 = nullptr, *RefFolders1 = nullptr,
             *Thumbs1 = nullptr;
@@ -191,6 +192,8 @@ public slots:
     // Duplicates by content, searched off the window's thread.
     void SameContent1Click();
     void Similar1Click();
+    // The groups the searches found, in a window of their own beside this one.
+    void ReviewDuplicates1Click();
 
     // Picture display and slideshow.
     void PixGridDblClick();
@@ -284,6 +287,10 @@ private:
     // file cannot be used it holds the groups in memory.
     fotarium::GroupStore& groupStore();
     void storeGroups(const fotarium::TagPlan& plan);
+    // "Show on View" of the review: the record made current (listing all
+    // records first when it is not listed) and shown.
+    void showReviewedRecord(qint64 ref);
+    void closeReviewWindow();
     // The widget a popup menu was last opened over.
     QPointer<QWidget> popupSource_;
 
@@ -303,6 +310,9 @@ private:
     fotarium::SearchRunner* searchRunner_ = nullptr;
     QPointer<QProgressDialog> searchProgress_;
     std::unique_ptr<fotarium::GroupStore> groupStore_;
+    // The review the open review window shows; it outlives the window.
+    std::unique_ptr<fotarium::DuplicateReview> review_;
+    QPointer<fotarium::DuplicateReviewWindow> reviewWindow_;
     bool groupsProblemLogged_ = false;
     bool shown_ = false;
     QSize centredFrameMargins_; // what the frame added to the size the window was centred with

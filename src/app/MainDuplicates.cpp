@@ -18,6 +18,7 @@
 #include "duplicates/SearchRunner.h"
 #include "duplicates/SimilarPictures.h"
 #include "toolkit/Dialogs.h"
+#include "viewer/DuplicateReviewWindow.h"
 
 #include <QAction>
 #include <QProgressDialog>
@@ -117,7 +118,13 @@ void TMainForm::finishDuplicateSearch(const TagPlan& plan, const QString& error)
         const int tagged = applyTagPlan(Pix(), plan).tagged;
         storeGroups(plan);
         EdCntClick();
-        dialogs().notice(closingMessage(tagged, plan));
+        // A window left open shows the groups this search has just replaced.
+        const bool reviewOpen = reviewWindow_;
+        closeReviewWindow();
+        if (plan.groupsFound == 0)
+            dialogs().notice(closingMessage(tagged, plan));
+        else if (dialogs().askYesNo(closingMessage(tagged, plan) + QStringLiteral("\r\n\r\nReview the groups now ?")) || reviewOpen)
+            ReviewDuplicates1Click();
     } catch (...) {
         EdCntClick();
         LogException(std::current_exception());
@@ -145,6 +152,49 @@ void TMainForm::storeGroups(const TagPlan& plan)
 std::unique_ptr<DuplicateReview> TMainForm::openDuplicateReview()
 {
     return fotarium::openDuplicateReview(Pix(), groupStore(), splitFolders(settings.RefFoldersStr));
+}
+
+void TMainForm::ReviewDuplicates1Click()
+{
+    // Opened anew each time, so that it shows the groups and tags of now.
+    closeReviewWindow();
+    review_ = openDuplicateReview();
+    auto* window = new DuplicateReviewWindow(*review_, dialogs(), *system_, [this](const QString& line) { appendToLog(line); },
+                                             this);
+    window->setWindowFlag(Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    reviewWindow_ = window;
+    connectGuarded(window, &DuplicateReviewWindow::showRecord, this, &TMainForm::showReviewedRecord);
+    connectGuarded(window, &DuplicateReviewWindow::tagsChanged, this, &TMainForm::EdCntClick);
+    // Closing it hands the focus back to this window, as our other windows do.
+    connect(window, &QObject::destroyed, this, &TMainForm::FormActivate);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TMainForm::closeReviewWindow()
+{
+    if (reviewWindow_) {
+        disconnect(reviewWindow_, nullptr, this, nullptr);
+        delete reviewWindow_;
+    }
+    review_.reset();
+}
+
+void TMainForm::showReviewedRecord(qint64 ref)
+{
+    Stop1Click();
+    Dataset& pix = Pix();
+    if (!pix.Active() || !pix.Locate(ref)) {
+        AllBtnClick();
+        // Gone meanwhile: the review shows it as deleted when it reads the group again.
+        if (!pix.Locate(ref))
+            return;
+    }
+    PixGridDblClick();
+    raise();
+    activateWindow();
 }
 
 void TMainForm::stopDuplicateSearch()

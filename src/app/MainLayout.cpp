@@ -196,6 +196,8 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
 
 TMainForm::~TMainForm()
 {
+    // The review window goes before the review it shows.
+    closeReviewWindow();
     // Errors after the window has gone must not reach its handler.
     setErrorHandler({});
     // The session goes on after the window: its posts no longer reach this window.
@@ -468,6 +470,8 @@ void TMainForm::buildMenus()
     SameContent1->setStatusTip(QStringLiteral("Tag Records whose files hold the same bytes as the file of an earlier Record"));
     Similar1 = item(file, "Similar1", QStringLiteral("Similar ?"));
     Similar1->setStatusTip(QStringLiteral("Tag Records whose pictures look the same as a larger picture (any size or quality)"));
+    ReviewDuplicates1 = item(file, "ReviewDuplicates1", QStringLiteral("Review Duplicates"));
+    ReviewDuplicates1->setStatusTip(QStringLiteral("See each group the searches found side by side and choose the one to keep"));
 
     QMenu* configure = bar->addMenu(QStringLiteral("Configure"));
     Colour1 = item(configure, "Colour1", QStringLiteral("Top Colour"));

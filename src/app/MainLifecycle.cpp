@@ -107,6 +107,7 @@ void TMainForm::connectCommands()
         {Delete1, &TMainForm::Delete1Click},         {ag1, &TMainForm::AutoTagBtnClick},
         {Untag1, &TMainForm::Untag1Click},
         {SameContent1, &TMainForm::SameContent1Click}, {Similar1, &TMainForm::Similar1Click},
+        {ReviewDuplicates1, &TMainForm::ReviewDuplicates1Click},
     };
     for (const auto& [action, handler] : menu)
         connectGuarded(action, &QAction::triggered, this, handler);

@@ -18,8 +18,10 @@
 #include "toolkit/RecordNavigator.h"
 #include "toolkit/ShapeButton.h"
 #include "viewer/CatalogueGrid.h"
+#include "viewer/DuplicateReviewWindow.h"
 #include "viewer/PictureView.h"
 #include "viewer/PixTableModel.h"
+#include "viewer/ReviewGroupModel.h"
 #include "viewer/ViewerKeys.h"
 
 #include <QApplication>
@@ -846,15 +848,19 @@ TEST_F(MainFormTest, DuplicateSearchesTagOffTheWindowsThreadAndSayWhatTheyFound)
     picture("c.jpg", {48, 64});
     start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01"),
            row(3, "c.jpg", pics(), "2003-01-01"), row(4, "gone.jpg", pics(), "2004-01-01")});
+    // With groups found, the message offers the review (declined here).
     const struct {
         void (TMainForm::*command)();
+        const char* kind;
         QString message;
     } cases[] = {
-        {&TMainForm::SameContent1Click, "Records Tagged : 1\r\nGroups found : 1\r\nRecords sharing a File with another "
-                                        "Record : 0\r\nFiles that could not be read : 1"},
+        {&TMainForm::SameContent1Click, "askYesNo",
+         "Records Tagged : 1\r\nGroups found : 1\r\nRecords sharing a File with another "
+         "Record : 0\r\nFiles that could not be read : 1\r\n\r\nReview the groups now ?"},
         // b.jpg is tagged now: nothing more to tag.
-        {&TMainForm::Similar1Click, "Records Tagged : 0\r\nGroups found : 0\r\nRecords sharing a File with another "
-                                    "Record : 0\r\nFiles that could not be read : 1"},
+        {&TMainForm::Similar1Click, "notice",
+         "Records Tagged : 0\r\nGroups found : 0\r\nRecords sharing a File with another "
+         "Record : 0\r\nFiles that could not be read : 1"},
     };
     for (const auto& c : cases) {
         dialogs.calls.clear();
@@ -867,7 +873,7 @@ TEST_F(MainFormTest, DuplicateSearchesTagOffTheWindowsThreadAndSayWhatTheyFound)
         QObject::connect(runner, &SearchRunner::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         loop.exec();
         EXPECT_TRUE(form->SameContent1->isEnabled());
-        EXPECT_EQ(dialogs.texts("notice"), QStringList{c.message});
+        EXPECT_EQ(dialogs.texts(c.kind), QStringList{c.message});
         EXPECT_EQ(test::queryColumn(catalogue->fileName(), "SELECT Ref FROM MyPics WHERE Tag = 'y'"), QStringList{"2"});
         EXPECT_EQ(form->Label2->text(), "1"); // the counts are fresh
     }
@@ -917,6 +923,55 @@ TEST_F(MainFormTest, DuplicateSearchesKeepTheirGroupsForTheReview)
     QFile log(programFolder() + "fotarium.Log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count("The groups file " + QFile::encodeName(groups) + " is not used this time: it is a symbolic link"), 1);
+    qputenv("XDG_CACHE_HOME", cacheHome);
+}
+
+// "Review Duplicates" follows "Similar ?" in the File menu and opens when the
+// closing message's offer is taken; "Show on View" lists every record when the
+// one asked for is not listed, makes it current and shows it; a change in the
+// review refreshes the counts; closing it is an activation of this window.
+TEST_F(MainFormTest, TheReviewOpensFromTheSearchShowsARecordOnViewAndRefreshesTheCounts)
+{
+    catalogue = std::make_unique<test::TempCatalogue>();
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", (catalogue->dir().path() + "cache").toUtf8());
+    const QString a = picture("a.jpg", {64, 48});
+    QFile::copy(a, pics() + "b.jpg");
+    start({row(1, "a.jpg", pics(), "2001-01-01"), row(2, "b.jpg", pics(), "2002-01-01")});
+    const QList<QAction*> items = qobject_cast<QMenu*>(form->Similar1->associatedObjects().first())->actions();
+    ASSERT_EQ(items.indexOf(form->ReviewDuplicates1), items.indexOf(form->Similar1) + 1);
+    EXPECT_EQ(form->ReviewDuplicates1->text(), "Review Duplicates");
+
+    dialogs.answers = {true};
+    QEventLoop loop;
+    form->SameContent1Click();
+    QObject::connect(form->findChild<SearchRunner*>(), &SearchRunner::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    loop.exec();
+    QPointer<DuplicateReviewWindow> review = form->findChild<DuplicateReviewWindow*>();
+    ASSERT_TRUE(review);
+    EXPECT_TRUE(review->isVisible());
+    EXPECT_TRUE(review->isWindow());
+    EXPECT_EQ(review->groupModel()->rowCount(), 1);
+
+    form->TaggedBtnClick(); // a.jpg, kept, is not listed
+    form->PageControl->setCurrentWidget(form->TabSearch);
+    emit review->showRecord(1);
+    EXPECT_EQ(form->Pix().RecordCount(), 2);
+    EXPECT_EQ(form->Pix().FieldByName("Ref").AsInteger(), 1);
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabView);
+    EXPECT_EQ(form->Header1->caption(), pics() + "a.jpg");
+    EXPECT_TRUE(review->isVisible()); // modeless: it stays open
+
+    form->Label2->setText("?");
+    emit review->tagsChanged();
+    EXPECT_EQ(form->Label2->text(), "1");
+
+    form->PageControl->setCurrentWidget(form->TabSearch);
+    review->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(review);
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabView); // FormActivate ran
     qputenv("XDG_CACHE_HOME", cacheHome);
 }
 
