@@ -28,15 +28,16 @@ namespace fotarium {
 
 namespace {
 
-void removeRow(Database& db, qint64 ref)
+// The rows of the files that went, in one statement. Each was checked under
+// the write lock before: exactly these rows go, or the command is undone.
+void removeRows(Database& db, const std::vector<qint64>& refs)
 {
-    // Checked under the write lock just before: exactly this row goes.
-    Statement& remove = db.cached(QStringLiteral("DELETE FROM MyPics WHERE Ref = ?1"));
-    remove.bind(1, ref);
-    if (remove.run() != 1)
-        throw Error(QStringLiteral("The record with Ref %1 changed in the catalogue %2 while it was deleted.")
-                        .arg(ref)
-                        .arg(db.fileName()));
+    if (refs.empty())
+        return;
+    Statement& remove = db.cached(QStringLiteral("DELETE FROM MyPics WHERE Ref IN (SELECT value FROM json_each(?1))"));
+    remove.bind(1, refList(refs));
+    if (remove.run() != int(refs.size()))
+        throw Error(QStringLiteral("Records changed in the catalogue %1 while they were deleted.").arg(db.fileName()));
 }
 
 struct Candidate {
@@ -135,12 +136,10 @@ public:
                 journal_.add(entries());
                 step(DeleteStep::JournalWritten);
             }
-            for (const qint64 ref : rowsOnly_) {
-                removeRow(db_, ref);
-                removed_.push_back(ref);
-            }
+            removed_ = rowsOnly_;
             for (Planned& p : planned_)
                 setAside(p);
+            removeRows(db_, removed_);
             // The renames reach the disk before the commit that counts on them.
             flushFoldersOf(movedPaths());
             step(DeleteStep::Renamed);
@@ -186,20 +185,27 @@ private:
 
     void plan(const std::vector<Candidate>& candidates, MissingFile missing, const QString& requiredTag)
     {
+        std::vector<PictureFileDeleter::Target> targets;
+        std::vector<RowQuestion> rows;
         for (const Candidate& record : candidates) {
-            const PictureFileDeleter::Target target = deleter_.examine(record.file);
+            PictureFileDeleter::Target target = deleter_.examine(record.file, folders_);
             if (target.outcome == PictureFileDeleter::Outcome::Refused) {
                 refuse(record, target.reason);
                 continue;
             }
             if (target.outcome == PictureFileDeleter::Outcome::Missing && missing == MissingFile::KeepRecord)
                 continue;
-            // Another program may have changed the row since the list was read.
-            if (rowState(db_, record.ref, record.file, requiredTag) != RowState::There) {
+            targets.push_back(std::move(target));
+            rows.push_back({record.ref, record.file});
+        }
+        // Another program may have changed the rows since the list was read.
+        const std::vector<RowState> states = rowStates(db_, rows, requiredTag);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Candidate record{rows[i].ref, rows[i].file};
+            const PictureFileDeleter::Target& target = targets[i];
+            if (states[i] != RowState::There)
                 refuse(record, QStringLiteral("Its record changed in the catalogue meanwhile"));
-                continue;
-            }
-            if (target.outcome == PictureFileDeleter::Outcome::Missing)
+            else if (target.outcome == PictureFileDeleter::Outcome::Missing)
                 rowsOnly_.push_back(record.ref);
             else
                 planned_.push_back({record, target.path(), journalLine(record, target), seenAs(target), {}, {}});
@@ -267,36 +273,40 @@ private:
         return all;
     }
 
-    // Sets the file aside and removes its row. A file that cannot be set
+    // Sets the file aside; its row goes with the others. A file that cannot be set
     // aside keeps its row; a file that went already with an earlier one (the
     // same entry reached under another path) only loses its row.
     void setAside(Planned& p)
     {
-        const std::optional<FileId> now = fileAt(p.file);
-        const bool wentWithAnother = !now && std::any_of(planned_.begin(), planned_.end(), [&](const Planned& other) {
+        if (!moveAway(p)) {
+            const int error = errno;
+            releasePlace(p);
+            if (error == ENOENT && wentWithAnother(p))
+                removed_.push_back(p.record.ref);
+            else
+                refuse(p.record, systemReason(error));
+            return;
+        }
+        if (fileAt(p.aside) != FileId{p.entry.device, p.entry.inode}) {
+            // Another file took this one's place after it was examined:
+            // it goes back untouched, or its journal line stays and the
+            // next start names it.
+            p.strangerAside = moveBack(p) != 0;
+            refuse(p.record, QStringLiteral("The file changed while it was being deleted"));
+            return;
+        }
+        p.setAside = true;
+        step(DeleteStep::FileMoved);
+        removed_.push_back(p.record.ref);
+    }
+
+    // Whether the file is gone because it was the entry of an earlier one,
+    // reached under another path, that was set aside already.
+    bool wentWithAnother(const Planned& p) const
+    {
+        return !fileAt(p.file) && std::any_of(planned_.begin(), planned_.end(), [&](const Planned& other) {
             return other.setAside && FileId{other.entry.device, other.entry.inode} == FileId{p.entry.device, p.entry.inode};
         });
-        if (wentWithAnother)
-            releasePlace(p);
-        else {
-            if (!moveAway(p)) {
-                refuse(p.record, systemReason(errno));
-                releasePlace(p);
-                return;
-            }
-            if (fileAt(p.aside) != FileId{p.entry.device, p.entry.inode}) {
-                // Another file took this one's place after it was examined:
-                // it goes back untouched, or its journal line stays and the
-                // next start names it.
-                p.strangerAside = moveBack(p) != 0;
-                refuse(p.record, QStringLiteral("The file changed while it was being deleted"));
-                return;
-            }
-            p.setAside = true;
-            step(DeleteStep::FileMoved);
-        }
-        removeRow(db_, p.record.ref);
-        removed_.push_back(p.record.ref);
     }
 
     // Returns false with errno set.
@@ -388,6 +398,7 @@ private:
     Dataset& pix_;
     Database& db_;
     const PictureFileDeleter& deleter_;
+    PictureFileDeleter::OpenFolders folders_;
     Disposal disposal_;
     const DeleteStepHook& afterStep_;
     DeleteJournal journal_;

@@ -83,5 +83,15 @@ enum class RowState {
 // Read from the catalogue, never from a list in memory. A null tag asks
 // nothing of the row's Tag; any other must be its exact value.
 RowState rowState(Database& db, qint64 ref, const QString& file, const QString& tag = {});
+// Refs as a JSON array, for "IN (SELECT value FROM json_each(?))": one
+// statement for any number of rows.
+QString refList(const std::vector<qint64>& refs);
+
+// The same for many rows, read in one statement: the state of each, in order.
+struct RowQuestion {
+    qint64 ref = 0;
+    QString file; // what its Path and Name must still make
+};
+std::vector<RowState> rowStates(Database& db, const std::vector<RowQuestion>& rows, const QString& tag = {});
 
 } // namespace fotarium
