@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <sqlite3.h>
 
@@ -125,8 +126,9 @@ public:
     DeletionReport run(const std::vector<Candidate>& candidates, MissingFile missing, bool keepShared,
                        const QString& requiredTag = {})
     {
+        std::optional<Transaction> transaction;
         try {
-            Transaction transaction(db_, Transaction::Durability::Full);
+            transaction.emplace(db_, Transaction::Durability::Full);
             plan(candidates, missing, requiredTag);
             if (keepShared)
                 keepSharedFiles();
@@ -143,12 +145,14 @@ public:
             // The renames reach the disk before the commit that counts on them.
             flushFoldersOf(movedPaths());
             step(DeleteStep::Renamed);
-            transaction.commit();
+            transaction->commit();
         } catch (const Error& error) {
-            // Nothing of this command may stay done: the files come back,
-            // and their rows with the rollback.
+            // Nothing of this command may stay done: the files come back
+            // while the write lock is held still, so that no other window
+            // settles their lines meanwhile, then their rows with the rollback.
             QStringList message{refusal(error)};
             message << putBack() << undeletedFilesMessage(report_.undeleted, disposal_);
+            transaction.reset();
             message.removeAll(QString());
             rethrowAs(error, message.join(QStringLiteral("\r\n\r\n")));
         }

@@ -357,6 +357,48 @@ TEST(DeleteCommands, ACatalogueThatRefusesTheChangeDeletesNothing)
     }
 }
 
+// When the commit fails, the files come back before the write lock goes: no
+// other window can settle their journal lines, or delete, in between.
+TEST(DeleteCommands, AFailedCommitPutsTheFilesBackUnderTheWriteLock)
+{
+    static sqlite3* other;
+    static bool failed;
+    static int putBack;
+    static int lockedMeanwhile;
+    static RenameCalls system;
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        DeleteFixture d;
+        ASSERT_EQ(sqlite3_open(d.f.catalogue.fileName().toUtf8().constData(), &other), SQLITE_OK);
+        failed = false;
+        putBack = lockedMeanwhile = 0;
+        system = renameCalls();
+        renameCalls().renameNoReplace = [](const char* from, const char* to) {
+            if (failed) {
+                ++putBack;
+                if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY)
+                    ++lockedMeanwhile;
+                else
+                    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            return system.renameNoReplace(from, to);
+        };
+        EXPECT_THROW(command.run(d,
+                                 [](DeleteStep step) {
+                                     if (step == DeleteStep::Renamed) {
+                                         failed = true;
+                                         throw SqliteError(SQLITE_IOERR, QStringLiteral("disk I/O error"));
+                                     }
+                                 }),
+                     Error);
+        renameCalls() = system;
+        sqlite3_close(other);
+        EXPECT_GT(putBack, 0);
+        EXPECT_EQ(lockedMeanwhile, putBack);
+        d.expectTogether({"1:y", "2:y", "3:-"});
+    }
+}
+
 // Another program changes a chosen row after the list was read and before
 // the write lock: the row is read again under the lock, and a row that
 // changed keeps its file and is named.
