@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <optional>
 #include <cerrno>
+#include <climits>
 #include <sqlite3.h>
 
 #include <sys/stat.h>
@@ -64,12 +65,37 @@ FileIdentity seenAs(const PictureFileDeleter::Target& target)
     return {quint64(target.device), quint64(target.inode), target.size, target.modifiedNs, 0};
 }
 
+// Calls seen with each link that the link at path leads through, one after
+// the other, as the system follows them (relative ones from the folder of
+// the link), up to the system's own limit; the file at the end is not one.
+template <typename Seen>
+void followLinks(QByteArray path, Seen seen)
+{
+    char target[PATH_MAX];
+    for (int hop = 0; hop < 40; ++hop) {
+        const ssize_t size = ::readlink(path.constData(), target, sizeof target);
+        if (size <= 0 || size == ssize_t(sizeof target))
+            return;
+        const QByteArrayView to(target, size);
+        if (to.startsWith('/'))
+            path = to.toByteArray();
+        else
+            path = path.left(path.lastIndexOf('/') + 1).append(to);
+        struct stat info;
+        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return;
+        seen(info, QByteArrayView(path).sliced(path.lastIndexOf('/') + 1));
+    }
+}
+
 // Records that are not deleted with the candidates and that reach a
-// candidate's file: through a symbolic link, or as the same entry under the
+// candidate's file: through a symbolic link (or a chain of them, whose every
+// link it reaches too: a candidate may be one), or as the same entry under the
 // same name (letter case aside) in a folder reached another way (a folder
 // link, a bind mount, another mount that shows the same file). A hard link
 // under another name keeps its file when the candidate's name goes. It costs
-// one lstat() of each record's file that stays, and one stat() more for a link.
+// one lstat() of each record's file that stays; for a link, one stat() more and
+// a readlink() and an lstat() a link on the way.
 QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& planned)
 {
     QMultiHash<quint64, const Planned*> byInode;
@@ -107,8 +133,13 @@ QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& pl
         if (::lstat(file.constData(), &info) != 0)
             continue;
         reach(identityOf(info), name, false);
-        if (S_ISLNK(info.st_mode) && ::stat(file.constData(), &info) == 0)
-            reach(identityOf(info), name, true);
+        if (S_ISLNK(info.st_mode)) {
+            followLinks(file, [&](const struct stat& link, QByteArrayView linkName) {
+                reach(identityOf(link), linkName, false);
+            });
+            if (::stat(file.constData(), &info) == 0)
+                reach(identityOf(info), name, true);
+        }
     }
     return shared;
 }
