@@ -4,13 +4,12 @@
 #include "catalogue/Statement.h"
 #include "core/Error.h"
 #include "deleting/DeleteJournal.h"
+#include "deleting/Trash.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QStandardPaths>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -201,45 +200,6 @@ void flushFoldersOf(const std::vector<QByteArray>& paths)
 
 namespace {
 
-QByteArray userTrash()
-{
-    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/Trash"));
-}
-
-bool sameFolder(const QByteArray& a, const QByteArray& b)
-{
-    struct stat infoA;
-    struct stat infoB;
-    return ::stat(a.constData(), &infoA) == 0 && ::stat(b.constData(), &infoB) == 0 && S_ISDIR(infoA.st_mode)
-        && sameEntry(infoA, infoB);
-}
-
-// The top folder of a disk (a mount point), where its trash lies.
-bool isTopOfDisk(const QByteArray& folder)
-{
-    if (folder.isEmpty())
-        return true; // "/"
-    struct stat info;
-    struct stat parent;
-    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || ::stat((folder + "/..").constData(), &parent) != 0)
-        return false;
-    if (info.st_dev != parent.st_dev)
-        return true;
-    // A bind mount shows its disk's device at another folder's.
-    char resolved[PATH_MAX];
-    return ::realpath(folder.constData(), resolved)
-        && QStorageInfo(QFile::decodeName(folder)).rootPath() == QFile::decodeName(resolved);
-}
-
-// A folder that is no link, with the sticky bit: what ".Trash" must be.
-bool isStickyFolder(const QByteArray& folder)
-{
-    struct stat info;
-    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
-}
-
 bool isRealFolder(const QByteArray& folder)
 {
     struct stat info;
@@ -247,28 +207,6 @@ bool isRealFolder(const QByteArray& folder)
 }
 
 } // namespace
-
-std::optional<QByteArray> trashFolderOf(const QByteArray& place)
-{
-    const QByteArray name = nameOf(place);
-    const QByteArray files = folderOf(place);
-    if (name.isEmpty() || name == "." || name == ".." || !files.endsWith("/files"))
-        return std::nullopt;
-    const QByteArray trash = files.chopped(6);
-    if (trash.isEmpty())
-        return std::nullopt;
-    if (sameFolder(trash, userTrash()))
-        return trash;
-    const QByteArray uid = QByteArray::number(::getuid());
-    const QByteArray last = nameOf(trash);
-    const QByteArray top = trash.left(trash.lastIndexOf('/'));
-    if (last == ".Trash-" + uid && isRealFolder(trash) && isTopOfDisk(top))
-        return trash;
-    if (last == uid && top.endsWith("/.Trash") && isRealFolder(trash) && isStickyFolder(top)
-        && isTopOfDisk(top.chopped(7)))
-        return trash;
-    return std::nullopt;
-}
 
 namespace {
 

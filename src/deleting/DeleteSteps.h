@@ -48,12 +48,6 @@ QByteArray besideAside(const PendingDelete& entry);
 // folder when one cannot be flushed.
 void flushFoldersOf(const std::vector<QByteArray>& paths);
 
-// The trash folder that holds place when place is "<trash>/files/<name>" in
-// a trash of the freedesktop.org Trash standard (the user's own trash, or
-// "<topdir>/.Trash/<uid>" or "<topdir>/.Trash-<uid>" at the top of a disk);
-// nothing otherwise. Its ".trashinfo" is not looked at.
-std::optional<QByteArray> trashFolderOf(const QByteArray& place);
-
 // Whether settling may act on a journal line that anyone could have written:
 // its temporary must be a set-aside name of ours in the folder of its path,
 // or a place in a trash whose ".trashinfo" is there, and neither name may be

@@ -675,6 +675,23 @@ TEST(DeleteRecordAndFile, FindsTheTrashOfTheFilesDiskOrSaysWhyNot)
         if (!marks.empty() && !marks.front()->active())
             GTEST_SKIP() << "this file system refuses the immutable flag";
 
+        if (!c.trash.isEmpty()) {
+            // Stopped once the file is in the trash: the next start knows
+            // that trash for one, and puts the file back.
+            struct Stop {};
+            EXPECT_THROW(deleteRecordAndFile(f.pix, 1, file, deleterOf(f), Disposal::Trash,
+                                             [](DeleteStep step) {
+                                                 if (step == DeleteStep::Renamed)
+                                                     throw Stop{};
+                                             }),
+                         Stop);
+            EXPECT_FALSE(QFileInfo::exists(file));
+            Database restarted(f.catalogue.fileName());
+            EXPECT_EQ(settlePendingDeletes(restarted, deleterOf(f)).shown, QString());
+            EXPECT_TRUE(QFileInfo::exists(file));
+            EXPECT_FALSE(journalExists(f));
+        }
+
         const DeletionReport report = deleteRecordAndFile(f.pix, 1, file, deleterOf(f), Disposal::Trash);
 
         EXPECT_FALSE(journalExists(f));
