@@ -234,7 +234,7 @@ std::optional<LineCheck> checkAside(const PendingDelete& entry)
 std::optional<LineCheck> checkTrashed(const PendingDelete& entry)
 {
     if (entry.temporary == entry.path)
-        return std::nullopt; // its place in the trash not noted yet: nothing is done with it
+        return std::nullopt; // an earlier Fotarium's line, its place not noted: settled by its own path alone
     const std::optional<QByteArray> trash = trashFolderOf(entry.temporary);
     if (!trash) {
         if (!isRealFolder(folderOf(entry.temporary)))
