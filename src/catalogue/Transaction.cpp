@@ -30,12 +30,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    try {
-        db_.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        rollback();
-        throw;
-    }
+    db_.exec(QStringLiteral("COMMIT"));
     open_ = false;
     restoreSynchronous();
 }

@@ -23,7 +23,8 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     // Throws SqliteError when SQLite refuses the commit; the transaction is
-    // then rolled back.
+    // then rolled back when the object goes, so that what the caller undoes
+    // beside the catalogue is undone while the write lock is still held.
     void commit();
 
 private:

@@ -11,7 +11,9 @@
 namespace fotarium {
 
 QByteArray escapedPath(const QByteArray& path);
-QByteArray unescapedPath(const QByteArray& text);
+// The same, appended in place: the journal writes a line for each file of a command.
+void appendEscapedPath(QByteArray& to, const QByteArray& path);
+QByteArray unescapedPath(QByteArrayView text);
 
 // Folders as one value: each escaped, joined by ";". Empty folders are left out.
 QString joinedFolders(const QStringList& folders);

@@ -18,7 +18,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
+#include <climits>
 #include <sqlite3.h>
 
 #include <sys/stat.h>
@@ -28,15 +30,16 @@ namespace fotarium {
 
 namespace {
 
-void removeRow(Database& db, qint64 ref)
+// The rows of the files that went, in one statement. Each was checked under
+// the write lock before: exactly these rows go, or the command is undone.
+void removeRows(Database& db, const std::vector<qint64>& refs)
 {
-    // Checked under the write lock just before: exactly this row goes.
-    Statement& remove = db.cached(QStringLiteral("DELETE FROM MyPics WHERE Ref = ?1"));
-    remove.bind(1, ref);
-    if (remove.run() != 1)
-        throw Error(QStringLiteral("The record with Ref %1 changed in the catalogue %2 while it was deleted.")
-                        .arg(ref)
-                        .arg(db.fileName()));
+    if (refs.empty())
+        return;
+    Statement& remove = db.cached(QStringLiteral("DELETE FROM MyPics WHERE Ref IN (SELECT value FROM json_each(?1))"));
+    remove.bind(1, refList(refs));
+    if (remove.run() != int(refs.size()))
+        throw Error(QStringLiteral("Records changed in the catalogue %1 while they were deleted.").arg(db.fileName()));
 }
 
 struct Candidate {
@@ -62,12 +65,37 @@ FileIdentity seenAs(const PictureFileDeleter::Target& target)
     return {quint64(target.device), quint64(target.inode), target.size, target.modifiedNs, 0};
 }
 
+// Calls seen with each link that the link at path leads through, one after
+// the other, as the system follows them (relative ones from the folder of
+// the link), up to the system's own limit; the file at the end is not one.
+template <typename Seen>
+void followLinks(QByteArray path, Seen seen)
+{
+    char target[PATH_MAX];
+    for (int hop = 0; hop < 40; ++hop) {
+        const ssize_t size = ::readlink(path.constData(), target, sizeof target);
+        if (size <= 0 || size == ssize_t(sizeof target))
+            return;
+        const QByteArrayView to(target, size);
+        if (to.startsWith('/'))
+            path = to.toByteArray();
+        else
+            path = path.left(path.lastIndexOf('/') + 1).append(to);
+        struct stat info;
+        if (::lstat(path.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return;
+        seen(info, QByteArrayView(path).sliced(path.lastIndexOf('/') + 1));
+    }
+}
+
 // Records that are not deleted with the candidates and that reach a
-// candidate's file: through a symbolic link, or as the same entry under the
+// candidate's file: through a symbolic link (or a chain of them, whose every
+// link it reaches too: a candidate may be one), or as the same entry under the
 // same name (letter case aside) in a folder reached another way (a folder
 // link, a bind mount, another mount that shows the same file). A hard link
 // under another name keeps its file when the candidate's name goes. It costs
-// one lstat() of each record's file that stays, and one stat() more for a link.
+// one lstat() of each record's file that stays; for a link, one stat() more and
+// a readlink() and an lstat() a link on the way.
 QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& planned)
 {
     QMultiHash<quint64, const Planned*> byInode;
@@ -105,8 +133,13 @@ QSet<qint64> sharedWithOtherRecords(Database& db, const std::vector<Planned>& pl
         if (::lstat(file.constData(), &info) != 0)
             continue;
         reach(identityOf(info), name, false);
-        if (S_ISLNK(info.st_mode) && ::stat(file.constData(), &info) == 0)
-            reach(identityOf(info), name, true);
+        if (S_ISLNK(info.st_mode)) {
+            followLinks(file, [&](const struct stat& link, QByteArrayView linkName) {
+                reach(identityOf(link), linkName, false);
+            });
+            if (::stat(file.constData(), &info) == 0)
+                reach(identityOf(info), name, true);
+        }
     }
     return shared;
 }
@@ -124,8 +157,9 @@ public:
     DeletionReport run(const std::vector<Candidate>& candidates, MissingFile missing, bool keepShared,
                        const QString& requiredTag = {})
     {
+        std::optional<Transaction> transaction;
         try {
-            Transaction transaction(db_, Transaction::Durability::Full);
+            transaction.emplace(db_, Transaction::Durability::Full);
             plan(candidates, missing, requiredTag);
             if (keepShared)
                 keepSharedFiles();
@@ -135,21 +169,21 @@ public:
                 journal_.add(entries());
                 step(DeleteStep::JournalWritten);
             }
-            for (const qint64 ref : rowsOnly_) {
-                removeRow(db_, ref);
-                removed_.push_back(ref);
-            }
+            removed_ = rowsOnly_;
             for (Planned& p : planned_)
                 setAside(p);
+            removeRows(db_, removed_);
             // The renames reach the disk before the commit that counts on them.
             flushFoldersOf(movedPaths());
             step(DeleteStep::Renamed);
-            transaction.commit();
+            transaction->commit();
         } catch (const Error& error) {
-            // Nothing of this command may stay done: the files come back,
-            // and their rows with the rollback.
+            // Nothing of this command may stay done: the files come back
+            // while the write lock is held still, so that no other window
+            // settles their lines meanwhile, then their rows with the rollback.
             QStringList message{refusal(error)};
             message << putBack() << undeletedFilesMessage(report_.undeleted, disposal_);
+            transaction.reset();
             message.removeAll(QString());
             rethrowAs(error, message.join(QStringLiteral("\r\n\r\n")));
         }
@@ -186,20 +220,27 @@ private:
 
     void plan(const std::vector<Candidate>& candidates, MissingFile missing, const QString& requiredTag)
     {
+        std::vector<PictureFileDeleter::Target> targets;
+        std::vector<RowQuestion> rows;
         for (const Candidate& record : candidates) {
-            const PictureFileDeleter::Target target = deleter_.examine(record.file);
+            PictureFileDeleter::Target target = deleter_.examine(record.file, folders_);
             if (target.outcome == PictureFileDeleter::Outcome::Refused) {
                 refuse(record, target.reason);
                 continue;
             }
             if (target.outcome == PictureFileDeleter::Outcome::Missing && missing == MissingFile::KeepRecord)
                 continue;
-            // Another program may have changed the row since the list was read.
-            if (rowState(db_, record.ref, record.file, requiredTag) != RowState::There) {
+            targets.push_back(std::move(target));
+            rows.push_back({record.ref, record.file});
+        }
+        // Another program may have changed the rows since the list was read.
+        const std::vector<RowState> states = rowStates(db_, rows, requiredTag);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Candidate record{rows[i].ref, rows[i].file};
+            const PictureFileDeleter::Target& target = targets[i];
+            if (states[i] != RowState::There)
                 refuse(record, QStringLiteral("Its record changed in the catalogue meanwhile"));
-                continue;
-            }
-            if (target.outcome == PictureFileDeleter::Outcome::Missing)
+            else if (target.outcome == PictureFileDeleter::Outcome::Missing)
                 rowsOnly_.push_back(record.ref);
             else
                 planned_.push_back({record, target.path(), journalLine(record, target), seenAs(target), {}, {}});
@@ -267,36 +308,40 @@ private:
         return all;
     }
 
-    // Sets the file aside and removes its row. A file that cannot be set
+    // Sets the file aside; its row goes with the others. A file that cannot be set
     // aside keeps its row; a file that went already with an earlier one (the
     // same entry reached under another path) only loses its row.
     void setAside(Planned& p)
     {
-        const std::optional<FileId> now = fileAt(p.file);
-        const bool wentWithAnother = !now && std::any_of(planned_.begin(), planned_.end(), [&](const Planned& other) {
+        if (!moveAway(p)) {
+            const int error = errno;
+            releasePlace(p);
+            if (error == ENOENT && wentWithAnother(p))
+                removed_.push_back(p.record.ref);
+            else
+                refuse(p.record, systemReason(error));
+            return;
+        }
+        if (fileAt(p.aside) != FileId{p.entry.device, p.entry.inode}) {
+            // Another file took this one's place after it was examined:
+            // it goes back untouched, or its journal line stays and the
+            // next start names it.
+            p.strangerAside = moveBack(p) != 0;
+            refuse(p.record, QStringLiteral("The file changed while it was being deleted"));
+            return;
+        }
+        p.setAside = true;
+        step(DeleteStep::FileMoved);
+        removed_.push_back(p.record.ref);
+    }
+
+    // Whether the file is gone because it was the entry of an earlier one,
+    // reached under another path, that was set aside already.
+    bool wentWithAnother(const Planned& p) const
+    {
+        return !fileAt(p.file) && std::any_of(planned_.begin(), planned_.end(), [&](const Planned& other) {
             return other.setAside && FileId{other.entry.device, other.entry.inode} == FileId{p.entry.device, p.entry.inode};
         });
-        if (wentWithAnother)
-            releasePlace(p);
-        else {
-            if (!moveAway(p)) {
-                refuse(p.record, systemReason(errno));
-                releasePlace(p);
-                return;
-            }
-            if (fileAt(p.aside) != FileId{p.entry.device, p.entry.inode}) {
-                // Another file took this one's place after it was examined:
-                // it goes back untouched, or its journal line stays and the
-                // next start names it.
-                p.strangerAside = moveBack(p) != 0;
-                refuse(p.record, QStringLiteral("The file changed while it was being deleted"));
-                return;
-            }
-            p.setAside = true;
-            step(DeleteStep::FileMoved);
-        }
-        removeRow(db_, p.record.ref);
-        removed_.push_back(p.record.ref);
     }
 
     // Returns false with errno set.
@@ -388,6 +433,7 @@ private:
     Dataset& pix_;
     Database& db_;
     const PictureFileDeleter& deleter_;
+    PictureFileDeleter::OpenFolders folders_;
     Disposal disposal_;
     const DeleteStepHook& afterStep_;
     DeleteJournal journal_;

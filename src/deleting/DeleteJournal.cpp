@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSet>
+#include <QMultiHash>
 #include <QThread>
 
 #include <cerrno>
@@ -142,7 +142,7 @@ void syncFolderOf(const QString& file)
     }
 }
 
-qint64 number(const QByteArray& text, bool& ok)
+qint64 number(QByteArrayView text, bool& ok)
 {
     bool converted = false;
     const qint64 value = text.toLongLong(&converted);
@@ -150,12 +150,27 @@ qint64 number(const QByteArray& text, bool& ok)
     return value;
 }
 
-quint64 unsignedNumber(const QByteArray& text, bool& ok)
+quint64 unsignedNumber(QByteArrayView text, bool& ok)
 {
     bool converted = false;
     const quint64 value = text.toULongLong(&converted);
     ok = ok && converted;
     return value;
+}
+
+// The words of a line between single blanks; at most max of them, and one
+// more when there are more.
+std::vector<QByteArrayView> words(QByteArrayView text, std::size_t max)
+{
+    std::vector<QByteArrayView> found;
+    for (qsizetype from = 0; found.size() <= max;) {
+        const qsizetype blank = text.indexOf(' ', from);
+        found.push_back(text.sliced(from, (blank < 0 ? text.size() : blank) - from));
+        if (blank < 0)
+            break;
+        from = blank + 1;
+    }
+    return found;
 }
 
 // One line of the journal as it lies in the file, read or not.
@@ -307,11 +322,29 @@ void removeStaleTemporaries(const QString& journal)
         ::unlink(QFile::encodeName(folder.filePath(name)).constData());
 }
 
+void appendLine(QByteArray& to, const PendingDelete& entry)
+{
+    to += QByteArray::number(entry.ref);
+    to += ' ';
+    appendEscapedPath(to, entry.path);
+    to += ' ';
+    appendEscapedPath(to, entry.temporary);
+    to += ' ';
+    to += QByteArray::number(quint64(entry.device));
+    to += ' ';
+    to += QByteArray::number(quint64(entry.inode));
+    to += entry.toTrash ? " trash\n" : "\n";
+}
+
 QByteArray lines(const std::vector<PendingDelete>& entries)
 {
     QByteArray bytes;
+    qsizetype size = 0;
     for (const PendingDelete& entry : entries)
-        bytes += DeleteJournal::line(entry);
+        size += 64 + entry.path.size() + entry.temporary.size();
+    bytes.reserve(size);
+    for (const PendingDelete& entry : entries)
+        appendLine(bytes, entry);
     return bytes;
 }
 
@@ -323,14 +356,14 @@ QString DeleteJournal::fileName(const QString& catalogue) { return catalogue + Q
 
 QByteArray DeleteJournal::line(const PendingDelete& entry)
 {
-    return QByteArray::number(entry.ref) + ' ' + escapedPath(entry.path) + ' ' + escapedPath(entry.temporary) + ' '
-        + QByteArray::number(quint64(entry.device)) + ' ' + QByteArray::number(quint64(entry.inode))
-        + (entry.toTrash ? " trash\n" : "\n");
+    QByteArray bytes;
+    appendLine(bytes, entry);
+    return bytes;
 }
 
 PendingDelete DeleteJournal::parse(const QByteArray& line)
 {
-    const QList<QByteArray> parts = line.trimmed().split(' ');
+    const std::vector<QByteArrayView> parts = words(QByteArrayView(line).trimmed(), 6);
     bool ok = parts.size() == 5 || (parts.size() == 6 && parts[5] == "trash");
     PendingDelete entry;
     if (ok) {
@@ -400,11 +433,19 @@ void DeleteJournal::change(const std::vector<PendingDelete>& before, const std::
 {
     const JournalLock lock(*this);
     const Contents contents = readContents(fileName_);
-    QSet<QByteArray> going;
+    // A line goes when it reads back as one of before, whatever way its
+    // bytes were escaped.
+    QMultiHash<qint64, const PendingDelete*> going;
     for (const PendingDelete& entry : before)
-        going.insert(line(entry));
-    rewrite(fileName_, contents, [&](const Line& l) { return !l.entry || !going.contains(line(*l.entry)); },
-            lines(after));
+        going.insert(entry.ref, &entry);
+    const auto goes = [&](const PendingDelete& entry) {
+        for (auto it = going.constFind(entry.ref); it != going.cend() && it.key() == entry.ref; ++it) {
+            if (**it == entry)
+                return true;
+        }
+        return false;
+    };
+    rewrite(fileName_, contents, [&](const Line& l) { return !l.entry || !goes(*l.entry); }, lines(after));
 }
 
 QStringList DeleteJournal::settle(const std::function<Fate(const PendingDelete&)>& decide) const

@@ -4,18 +4,20 @@
 #include "catalogue/Statement.h"
 #include "core/Error.h"
 #include "deleting/DeleteJournal.h"
+#include "deleting/Trash.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QStandardPaths>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio> // renameat2
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,6 +88,11 @@ QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/'
 const QByteArray asideSuffix = ".fotarium-deleting";
 const QByteArray shortAsidePrefix = ".fotarium-deleting-";
 
+Error cannotFlush(const QByteArray& folder, int error)
+{
+    return Error(QStringLiteral("Cannot flush the folder %1 to the disk: %2").arg(shown(folder), systemReason(error)));
+}
+
 bool isShortAsideName(const QByteArray& name)
 {
     if (name.size() != shortAsidePrefix.size() + 16 || !name.startsWith(shortAsidePrefix))
@@ -135,66 +142,63 @@ QByteArray asideName(const PictureFileDeleter::Target& target)
 
 void flushFoldersOf(const std::vector<QByteArray>& paths)
 {
-    QSet<QByteArray> flushed;
+    // Each folder is opened here, in order, so that the first one that
+    // cannot be is the one named.
+    struct Folder {
+        QByteArray path;
+        int fd = -1;
+        int error = 0;
+    };
+    std::vector<Folder> folders;
+    QSet<QByteArray> seen;
+    const auto closeAll = [&] {
+        for (const Folder& folder : folders)
+            ::close(folder.fd);
+    };
     for (const QByteArray& path : paths) {
-        const QByteArray folder = folderOf(path);
-        if (flushed.contains(folder))
+        QByteArray folder = folderOf(path);
+        if (seen.contains(folder))
             continue;
-        flushed.insert(folder);
+        seen.insert(folder);
         const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            closeAll();
+            throw cannotFlush(folder, error);
+        }
+        folders.push_back({std::move(folder), fd, 0});
+    }
+    // The folders are flushed all at once: a disk that commits its changes
+    // as a whole then commits them once for all of them, not once a folder.
+    const auto flush = [](Folder& folder) {
         // A file system that cannot flush a folder (some FUSE ones) keeps
         // what it keeps; there is nothing more to ask of it.
-        if (fd >= 0 && (::fsync(fd) == 0 || refusedByFileSystem(errno))) {
-            ::close(fd);
-            continue;
+        if (::fsync(folder.fd) != 0 && !refusedByFileSystem(errno))
+            folder.error = errno;
+    };
+    if (folders.size() == 1) {
+        flush(folders.front());
+    } else {
+        std::vector<std::thread> flushing;
+        try {
+            for (Folder& folder : folders)
+                flushing.emplace_back(flush, std::ref(folder));
+        } catch (const std::system_error&) {
+            // No more threads to be had: the rest are flushed on this one.
+            for (std::size_t i = flushing.size(); i < folders.size(); ++i)
+                flush(folders[i]);
         }
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        throw Error(QStringLiteral("Cannot flush the folder %1 to the disk: %2").arg(shown(folder), systemReason(error)));
+        for (std::thread& thread : flushing)
+            thread.join();
+    }
+    closeAll();
+    for (const Folder& folder : folders) {
+        if (folder.error)
+            throw cannotFlush(folder.path, folder.error);
     }
 }
 
 namespace {
-
-QByteArray userTrash()
-{
-    return QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                             + QStringLiteral("/Trash"));
-}
-
-bool sameFolder(const QByteArray& a, const QByteArray& b)
-{
-    struct stat infoA;
-    struct stat infoB;
-    return ::stat(a.constData(), &infoA) == 0 && ::stat(b.constData(), &infoB) == 0 && S_ISDIR(infoA.st_mode)
-        && sameEntry(infoA, infoB);
-}
-
-// The top folder of a disk (a mount point), where its trash lies.
-bool isTopOfDisk(const QByteArray& folder)
-{
-    if (folder.isEmpty())
-        return true; // "/"
-    struct stat info;
-    struct stat parent;
-    if (::lstat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)
-        || ::stat((folder + "/..").constData(), &parent) != 0)
-        return false;
-    if (info.st_dev != parent.st_dev)
-        return true;
-    // A bind mount shows its disk's device at another folder's.
-    char resolved[PATH_MAX];
-    return ::realpath(folder.constData(), resolved)
-        && QStorageInfo(QFile::decodeName(folder)).rootPath() == QFile::decodeName(resolved);
-}
-
-// A folder that is no link, with the sticky bit: what ".Trash" must be.
-bool isStickyFolder(const QByteArray& folder)
-{
-    struct stat info;
-    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
-}
 
 bool isRealFolder(const QByteArray& folder)
 {
@@ -203,28 +207,6 @@ bool isRealFolder(const QByteArray& folder)
 }
 
 } // namespace
-
-std::optional<QByteArray> trashFolderOf(const QByteArray& place)
-{
-    const QByteArray name = nameOf(place);
-    const QByteArray files = folderOf(place);
-    if (name.isEmpty() || name == "." || name == ".." || !files.endsWith("/files"))
-        return std::nullopt;
-    const QByteArray trash = files.chopped(6);
-    if (trash.isEmpty())
-        return std::nullopt;
-    if (sameFolder(trash, userTrash()))
-        return trash;
-    const QByteArray uid = QByteArray::number(::getuid());
-    const QByteArray last = nameOf(trash);
-    const QByteArray top = trash.left(trash.lastIndexOf('/'));
-    if (last == ".Trash-" + uid && isRealFolder(trash) && isTopOfDisk(top))
-        return trash;
-    if (last == uid && top.endsWith("/.Trash") && isRealFolder(trash) && isStickyFolder(top)
-        && isTopOfDisk(top.chopped(7)))
-        return trash;
-    return std::nullopt;
-}
 
 namespace {
 
@@ -252,7 +234,7 @@ std::optional<LineCheck> checkAside(const PendingDelete& entry)
 std::optional<LineCheck> checkTrashed(const PendingDelete& entry)
 {
     if (entry.temporary == entry.path)
-        return std::nullopt; // its place in the trash not noted yet: nothing is done with it
+        return std::nullopt; // an earlier Fotarium's line, its place not noted: settled by its own path alone
     const std::optional<QByteArray> trash = trashFolderOf(entry.temporary);
     if (!trash) {
         if (!isRealFolder(folderOf(entry.temporary)))
@@ -292,18 +274,59 @@ std::optional<FileId> fileAt(const QByteArray& path)
     return FileId{info.st_dev, info.st_ino};
 }
 
+QString refList(const std::vector<qint64>& refs)
+{
+    QByteArray list = "[";
+    for (const qint64 ref : refs) {
+        list += QByteArray::number(ref);
+        list += ',';
+    }
+    if (refs.empty())
+        list += ']';
+    else
+        list.back() = ']';
+    return QString::fromLatin1(list);
+}
+
 RowState rowState(Database& db, qint64 ref, const QString& file, const QString& tag)
 {
-    Statement& query = db.cached(QStringLiteral("SELECT Path, Name, Tag FROM MyPics WHERE Ref = ?1"));
+    return rowStates(db, {{ref, file}}, tag).front();
+}
+
+std::vector<RowState> rowStates(Database& db, const std::vector<RowQuestion>& rows, const QString& tag)
+{
+    std::vector<RowState> states(rows.size(), RowState::Gone);
+    if (rows.empty())
+        return states;
+    QHash<qint64, std::size_t> asked;
+    std::vector<qint64> refs;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        asked.insert(rows[i].ref, i);
+        refs.push_back(rows[i].ref);
+    }
+    Statement& query = db.cached(
+        QStringLiteral("SELECT Ref, Path, Name, Tag FROM MyPics WHERE Ref IN (SELECT value FROM json_each(?1))"));
     StatementReset resetAfter(query);
-    query.bind(1, ref);
-    if (!query.step())
-        return RowState::Gone;
-    const QString named = query.textAt(0) + query.textAt(1);
-    const bool tagged = tag.isNull() || query.textAt(2) == tag;
-    if (query.step() || named != file || !tagged)
-        return RowState::Changed;
-    return RowState::There;
+    query.bind(1, refList(refs));
+    const QByteArray wantedTag = tag.toUtf8();
+    std::vector<bool> seen(rows.size(), false);
+    QByteArray named;
+    while (query.step()) {
+        const auto at = asked.constFind(query.int64At(0));
+        if (at == asked.cend())
+            continue;
+        const std::size_t i = *at;
+        named.truncate(0);
+        named.append(query.bytesAt(1));
+        named.append(query.bytesAt(2));
+        const bool tagged = tag.isNull() || query.bytesAt(3) == QByteArrayView(wantedTag);
+        states[i] = seen[i] || !tagged || QString::fromUtf8(named) != rows[i].file ? RowState::Changed : RowState::There;
+        seen[i] = true;
+    }
+    // A Ref asked twice is one row: each question gets its answer.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        states[i] = states[asked.value(rows[i].ref)];
+    return states;
 }
 
 QByteArray besideAside(const PendingDelete& entry)

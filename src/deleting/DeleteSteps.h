@@ -48,12 +48,6 @@ QByteArray besideAside(const PendingDelete& entry);
 // folder when one cannot be flushed.
 void flushFoldersOf(const std::vector<QByteArray>& paths);
 
-// The trash folder that holds place when place is "<trash>/files/<name>" in
-// a trash of the freedesktop.org Trash standard (the user's own trash, or
-// "<topdir>/.Trash/<uid>" or "<topdir>/.Trash-<uid>" at the top of a disk);
-// nothing otherwise. Its ".trashinfo" is not looked at.
-std::optional<QByteArray> trashFolderOf(const QByteArray& place);
-
 // Whether settling may act on a journal line that anyone could have written:
 // its temporary must be a set-aside name of ours in the folder of its path,
 // or a place in a trash whose ".trashinfo" is there, and neither name may be
@@ -83,5 +77,15 @@ enum class RowState {
 // Read from the catalogue, never from a list in memory. A null tag asks
 // nothing of the row's Tag; any other must be its exact value.
 RowState rowState(Database& db, qint64 ref, const QString& file, const QString& tag = {});
+// Refs as a JSON array, for "IN (SELECT value FROM json_each(?))": one
+// statement for any number of rows.
+QString refList(const std::vector<qint64>& refs);
+
+// The same for many rows, read in one statement: the state of each, in order.
+struct RowQuestion {
+    qint64 ref = 0;
+    QString file; // what its Path and Name must still make
+};
+std::vector<RowState> rowStates(Database& db, const std::vector<RowQuestion>& rows, const QString& tag = {});
 
 } // namespace fotarium

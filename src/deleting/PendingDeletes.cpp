@@ -23,6 +23,27 @@ namespace {
 
 enum class Settled { Done, Conflict, Stuck };
 
+// A line of an earlier Fotarium, whose trash did not tell where a file went:
+// its place is its own path. Only what its own path and its record tell
+// without a guess is settled; a file that is gone while its record stays is
+// not looked for in the trash (several files there may come from that path),
+// but named, and the line kept until the file is back or the record gone.
+Settled settleUnplaced(RowState row, const PendingDelete& entry, QString& reason)
+{
+    const std::optional<FileId> there = fileAt(entry.path);
+    if (row == RowState::There && there == FileId{entry.device, entry.inode})
+        return Settled::Done; // stopped before it moved, or put back since
+    if (row == RowState::Gone && !there)
+        return Settled::Done; // its record went, the file is in the trash or emptied from it: nothing to do
+    if (row == RowState::There && !there) {
+        reason = QStringLiteral("an earlier version of Fotarium moved it to the trash without noting where, and its "
+                                "record stays: restore it from the trash, or remove its record");
+        return Settled::Stuck;
+    }
+    reason = QStringLiteral("the file or its record changed since");
+    return Settled::Conflict;
+}
+
 // A file bound for the trash, whose place there was noted before it moved:
 // put back while its record is there, left in the trash once the record is
 // gone.
@@ -55,6 +76,8 @@ Settled settleTrashed(RowState row, const PendingDelete& entry, QString& reason)
 Settled settle(Database& db, const PendingDelete& entry, QString& reason)
 {
     const RowState row = rowState(db, entry.ref, QFile::decodeName(entry.path));
+    if (entry.toTrash && entry.temporary == entry.path)
+        return settleUnplaced(row, entry, reason);
     if (entry.toTrash)
         return settleTrashed(row, entry, reason);
     const std::optional<FileId> aside = fileAt(entry.temporary);
@@ -81,6 +104,8 @@ Settled settle(Database& db, const PendingDelete& entry, QString& reason)
 
 QString named(const PendingDelete& entry, const QString& reason)
 {
+    if (entry.toTrash && entry.temporary == entry.path)
+        return QStringLiteral("%1: %2").arg(shown(entry.path), reason);
     return (entry.toTrash ? QStringLiteral("%1 (moved to the trash as %2): %3")
                           : QStringLiteral("%1 (set aside as %2): %3"))
         .arg(shown(entry.path), shown(entry.temporary), reason);

@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -187,53 +189,106 @@ bool PictureFileDeleter::matchesPrefix(const std::vector<Resolved>& prefixes, co
     });
 }
 
+// A folder resolved and open, or why it could not be.
+struct PictureFileDeleter::OpenFolders::Folder {
+    SplitPath split; // its name empty
+    int fd = -1;
+    int error = 0;   // errno of the open() or fstat()
+    struct stat info {};
+};
+
+struct PictureFileDeleter::OpenFolders::Folders {
+    std::unordered_map<std::string, Folder> byName;
+    ~Folders()
+    {
+        for (const auto& [name, folder] : byName) {
+            if (folder.fd >= 0)
+                ::close(folder.fd);
+        }
+    }
+};
+
+PictureFileDeleter::OpenFolders::OpenFolders() : folders_(std::make_unique<Folders>()) {}
+PictureFileDeleter::OpenFolders::~OpenFolders() = default;
+
+namespace {
+
+// Resolves and opens the folder named by the part of path before its last
+// "/" (the part the record names), keeping the name after it.
+void openFolder(const QByteArray& path, SplitPath& split, int& fd, int& error, struct stat& info)
+{
+    split = splitCanonical(path);
+    if (split.error)
+        return;
+    // Look inside the resolved folder, so that the checks concern the entry
+    // that the folder holds now, whatever links led to it.
+    fd = ::open(split.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        error = errno;
+    else if (::fstat(fd, &info) != 0)
+        error = errno;
+}
+
+} // namespace
+
 PictureFileDeleter::Target PictureFileDeleter::examine(const QString& file) const
+{
+    OpenFolders folders;
+    return examine(file, folders);
+}
+
+PictureFileDeleter::Target PictureFileDeleter::examine(const QString& file, OpenFolders& folders) const
 {
     if (!namesOneFile(file))
         return refused(QStringLiteral("The record does not name exactly one file"));
-    const SplitPath split = splitCanonical(QFile::encodeName(file));
+    const QByteArray path = QFile::encodeName(file);
+    const qsizetype slash = path.lastIndexOf('/');
+    auto& byName = folders.folders_->byName;
+    std::string folderName(path.constData(), size_t(slash + 1));
+    // Descriptors are few: a command over many folders opens them anew
+    // rather than run out.
+    if (byName.size() >= OpenFolders::most && !byName.contains(folderName))
+        folders.folders_ = std::make_unique<OpenFolders::Folders>();
+    auto [at, fresh] = folders.folders_->byName.try_emplace(std::move(folderName));
+    OpenFolders::Folder& folder = at->second;
+    if (fresh)
+        openFolder(path, folder.split, folder.fd, folder.error, folder.info);
+    const SplitPath& split = folder.split;
+    const QByteArray name = path.mid(slash + 1);
     if (split.error == ENOENT || split.error == ENOTDIR)
         return missing();
     if (split.error)
         return refused(systemReason(split.error));
-    if (split.name.isEmpty() || split.name == "." || split.name == "..")
+    if (name.isEmpty() || name == "." || name == "..")
         return refused(systemReason(EISDIR));
-
-    // Look inside the resolved folder, so that the checks concern the entry
-    // that the folder holds now, whatever links led to it.
-    const int folder = ::open(split.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        const int error = errno;
+    if (folder.fd < 0)
         // A name below a file names nothing that could exist.
-        return error == ENOTDIR || error == ENOENT ? missing() : refused(systemReason(error));
-    }
+        return folder.error == ENOTDIR || folder.error == ENOENT ? missing() : refused(systemReason(folder.error));
+    if (folder.error)
+        return refused(systemReason(folder.error));
+
     Target target;
     target.outcome = Outcome::Deletable;
     target.folder = split.folder;
-    target.name = split.name;
-    struct stat folderInfo;
+    target.name = name;
     struct stat info;
-    if (::fstat(folder, &folderInfo) != 0) {
-        target = refused(systemReason(errno));
-    } else if (::fstatat(folder, split.name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder.fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
-        target = error == ENOENT ? missing() : refused(systemReason(error));
-    } else if (S_ISDIR(info.st_mode)) {
-        target = refused(systemReason(EISDIR));
-    } else if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-        target = refused(QStringLiteral("Not a regular file"));
-    } else if (matches(files_, target.path(), {info.st_dev, info.st_ino})
-               || matches(folders_, split.folder, {folderInfo.st_dev, folderInfo.st_ino})
-               || matchesPrefix(prefixes_, split.folder, {folderInfo.st_dev, folderInfo.st_ino}, split.name)) {
-        target = refused(QStringLiteral("Fotarium's own file, never deleted"));
-    } else {
-        const FileIdentity identity = identityOf(info);
-        target.device = info.st_dev;
-        target.inode = info.st_ino;
-        target.size = identity.size;
-        target.modifiedNs = identity.modifiedNs;
+        return error == ENOENT ? missing() : refused(systemReason(error));
     }
-    ::close(folder);
+    if (S_ISDIR(info.st_mode))
+        return refused(systemReason(EISDIR));
+    if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return refused(QStringLiteral("Not a regular file"));
+    const Id folderId{folder.info.st_dev, folder.info.st_ino};
+    if (matches(files_, target.path(), {info.st_dev, info.st_ino}) || matches(folders_, split.folder, folderId)
+        || matchesPrefix(prefixes_, split.folder, folderId, name))
+        return refused(QStringLiteral("Fotarium's own file, never deleted"));
+    const FileIdentity identity = identityOf(info);
+    target.device = info.st_dev;
+    target.inode = info.st_ino;
+    target.size = identity.size;
+    target.modifiedNs = identity.modifiedNs;
     return target;
 }
 

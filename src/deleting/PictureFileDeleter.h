@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <sys/types.h>
+#include <memory>
 #include <vector>
 
 namespace fotarium {
@@ -59,10 +60,29 @@ public:
     static PictureFileDeleter forProgram(const QString& catalogue, const QString& settings,
                                          const QString& programFolder);
 
+    // The folders one command looks in, each resolved and opened once, and
+    // held open for the command: a file is looked for in the folder that was
+    // resolved, even when a link on the way to it changes meanwhile.
+    class OpenFolders {
+    public:
+        OpenFolders();
+        ~OpenFolders();
+        OpenFolders(const OpenFolders&) = delete;
+        OpenFolders& operator=(const OpenFolders&) = delete;
+
+    private:
+        friend class PictureFileDeleter;
+        static constexpr std::size_t most = 256;
+        struct Folder;
+        struct Folders;
+        std::unique_ptr<Folders> folders_;
+    };
+
     // Looks at the file without changing anything. A text that does not name
     // exactly one file (a NUL byte, a relative path) is refused before any
     // call to the file system.
     Target examine(const QString& file) const;
+    Target examine(const QString& file, OpenFolders& folders) const;
 
 private:
     struct Id {

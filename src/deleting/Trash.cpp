@@ -138,15 +138,26 @@ QByteArray topOfDevice(QByteArray folder)
 }
 
 // The trash at the top of a disk: "$topdir/.Trash/$uid" when "$topdir/.Trash"
-// is a folder (not a link) with the sticky bit, so that no user can take
-// another's; otherwise "$topdir/.Trash-$uid", made when missing. Empty when
-// neither can be had.
+// may be shared, otherwise "$topdir/.Trash-$uid", made when missing. Empty
+// when neither can be had.
+QByteArray uidName() { return QByteArray::number(quint64(::getuid())); }
+
+// What "$topdir/.Trash" must be to be shared: a folder, no link, with the
+// sticky bit, so that no user can take another's.
+bool isSharedTrash(const QByteArray& folder)
+{
+    struct stat info;
+    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
+}
+
+QByteArray nameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+
 QByteArray topdirTrash(const QByteArray& topdir)
 {
-    const QByteArray uid = QByteArray::number(quint64(::getuid()));
+    const QByteArray uid = uidName();
     const QByteArray shared = below(topdir, ".Trash");
     struct stat info;
-    if (::lstat(shared.constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX)) {
+    if (isSharedTrash(shared)) {
         const QByteArray mine = below(shared, uid);
         if (madeFolder(mine, 0700) == 0 && madeTrash(mine) == 0)
             return mine;
@@ -277,6 +288,34 @@ QByteArray Trash::trashFor(const QByteArray& folder)
     trashOfDisk_[disk] = trash;
     return trash;
 }
+
+bool Trash::isTopOfDisk(const QByteArray& folder)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(folder.constData(), resolved) && mountPointOf(resolved) == resolved;
+}
+
+std::optional<QByteArray> Trash::holding(const QByteArray& place)
+{
+    const std::optional<TrashPlace> at = TrashPlace::ofFile(place);
+    if (!at || !isFolder(at->trash))
+        return std::nullopt;
+    const QByteArray& trash = at->trash;
+    struct stat info;
+    struct stat home;
+    if (::stat(trash.constData(), &info) == 0 && ::stat(homeTrash().constData(), &home) == 0
+        && info.st_dev == home.st_dev && info.st_ino == home.st_ino)
+        return trash;
+    const QByteArray parent = folderOf(trash);
+    if (nameOf(trash) == ".Trash-" + uidName() && isTopOfDisk(parent))
+        return trash;
+    if (nameOf(trash) == uidName() && nameOf(parent) == ".Trash" && isSharedTrash(parent)
+        && isTopOfDisk(folderOf(parent)))
+        return trash;
+    return std::nullopt;
+}
+
+std::optional<QByteArray> trashFolderOf(const QByteArray& place) { return Trash().holding(place); }
 
 TrashPlace Trash::reserve(const QByteArray& path)
 {

@@ -46,6 +46,13 @@ private:
 // The trashes of one command: each disk's is looked for once.
 class Trash {
 public:
+    // The trash folder that holds place when place is "<trash>/files/<name>"
+    // in a trash that files are moved to: the user's own, or
+    // "<topdir>/.Trash/<uid>" (".Trash" a folder, no link, with the sticky
+    // bit) or "<topdir>/.Trash-<uid>" at the top of a disk; nothing otherwise.
+    // Its ".trashinfo" is not looked at.
+    std::optional<QByteArray> holding(const QByteArray& place);
+
     // Finds the trash for the file at path (its folder resolved through its
     // links) and reserves a place there for it. Throws Error, with the words
     // the user reads, when its disk has no trash or the trash cannot be
@@ -58,12 +65,16 @@ public:
 private:
     QByteArray trashFor(const QByteArray& folder);
     QByteArray mountPointOf(const QByteArray& folder);
+    bool isTopOfDisk(const QByteArray& folder);
 
     std::vector<QByteArray> mountPoints_; // read once, longest first
     std::map<QByteArray, QByteArray> trashOfDisk_;
     std::optional<QByteArray> homeDisk_;
     std::set<QByteArray> unflushed_;
 };
+
+// The same, for a place alone.
+std::optional<QByteArray> trashFolderOf(const QByteArray& place);
 
 // Moves the file into its reserved place, never over another file and never
 // to another disk; returns 0 or -1 with errno set, as rename() does.

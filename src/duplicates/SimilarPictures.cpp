@@ -56,7 +56,7 @@ struct SimilarSearch : SearchState {
     {
         const QString path = survey.path(file);
         try {
-            EighthPicture picture = reader.read(path);
+            EighthPicture picture = reader.read(path, progress.cancelled);
             if (survey.unchanged(file, identifyFile(path)))
                 return picture;
         } catch (const Error&) {
@@ -105,8 +105,9 @@ struct SimilarSearch : SearchState {
             } else {
                 failed[file] = 1;
                 // Remembered only while the file is as surveyed: a vanished
-                // or changed file is simply looked at again next time.
-                if (survey.unchanged(int(file), identifyFile(survey.path(int(file)))))
+                // or changed file is simply looked at again next time, and so
+                // is one whose reading a cancel cut short.
+                if (!cancelled() && survey.unchanged(int(file), identifyFile(survey.path(int(file)))))
                     known[file] |= Unreadable | Learnt;
             }
             ++progress.done;

@@ -23,11 +23,15 @@ struct WorkProgress;
 // told apart by the closer look.
 constexpr int SimilarThreshold = 10;
 
-// Reads pictures for the search; tests count what it reads.
+// Reads pictures for the search; tests count what it reads. A picture being
+// read when the search is cancelled ends at once, with Error.
 class PictureReader {
 public:
     virtual ~PictureReader() = default;
-    virtual EighthPicture read(const QString& file) const { return decodeEighth(file); }
+    virtual EighthPicture read(const QString& file, const std::atomic<bool>& cancelled) const
+    {
+        return decodeEighth(file, &cancelled);
+    }
 };
 
 // The plan of tags. Every pair of pictures whose fingerprints are within

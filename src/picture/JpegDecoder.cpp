@@ -40,10 +40,13 @@ struct DeviceSource {
     JOCTET buffer[InputChunk];
 };
 
-// Called by libjpeg as it decodes; notes each scan it begins.
+// Called by libjpeg as it decodes (for each row of blocks of each scan it
+// reads, and for each row it hands out): notes each scan it begins, and hears
+// of a cancel.
 struct ProgressWatch {
     jpeg_progress_mgr pub;
     int scansBegun;
+    const std::atomic<bool>* cancelled;
 };
 
 std::atomic<qint64> scansBegunInProcess{0};
@@ -106,6 +109,14 @@ void watchScans(j_common_ptr cinfo)
 {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     auto* watch = reinterpret_cast<ProgressWatch*>(cinfo->progress);
+    // A picture being decoded when its search is cancelled (the window
+    // closes) ends now, through libjpeg's own way out, not in seconds.
+    if (watch->cancelled && watch->cancelled->load(std::memory_order_relaxed)) {
+        auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(errors->reason, sizeof errors->reason, "its decoding was cancelled");
+        errors->pub.msg_code = JMSG_NOMESSAGE;
+        std::longjmp(errors->jump, 1);
+    }
     if (dinfo->input_scan_number > watch->scansBegun) {
         scansBegunInProcess += dinfo->input_scan_number - watch->scansBegun;
         watch->scansBegun = dinfo->input_scan_number;
@@ -213,7 +224,8 @@ qint64 jpegScansBegun()
     return scansBegunInProcess.load();
 }
 
-DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSize& bound)
+DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSize& bound,
+                          const std::atomic<bool>* cancelled)
 {
     std::unique_ptr<Job, JobDeleter> job(new Job{});
     job->cinfo.err = jpeg_std_error(&job->errors.pub);
@@ -226,6 +238,7 @@ DecodedPicture decodeJpeg(QIODevice& device, const QString& fileName, const QSiz
     job->source.pub.resync_to_restart = jpeg_resync_to_restart;
     job->source.pub.term_source = endSource;
     job->progress.pub.progress_monitor = watchScans;
+    job->progress.cancelled = cancelled;
 
     if (!readHeader(*job))
         failFromLibjpeg(*job, fileName);

@@ -37,7 +37,8 @@ DecodedPicture decodeWithQt(QIODevice& device, const QString& fileName)
 
 } // namespace
 
-DecodedPicture readPicture(QIODevice& device, const QString& fileName, const QSize& bound)
+DecodedPicture readPicture(QIODevice& device, const QString& fileName, const QSize& bound,
+                           const std::atomic<bool>* cancelled)
 {
     if (!device.seek(0))
         throwLoadError(fileName, device.errorString());
@@ -45,7 +46,7 @@ DecodedPicture readPicture(QIODevice& device, const QString& fileName, const QSi
         throwLoadError(fileName, QStringLiteral("the file is empty"));
     // Told by the content rather than the name: a JPEG starts with its SOI marker.
     if (device.peek(2) == QByteArrayView("\xFF\xD8"))
-        return decodeJpeg(device, fileName, bound);
+        return decodeJpeg(device, fileName, bound, cancelled);
     return decodeWithQt(device, fileName);
 }
 

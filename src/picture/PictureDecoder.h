@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+
 class QFile;
 class QIODevice;
 
@@ -42,8 +44,10 @@ void openPictureFile(const QString& fileName, QFile& file);
 
 // The same from an open, seekable device, read from offset 0; fileName only
 // names the picture in errors. A bound component of 0 asks for nothing in that
-// direction; an invalid bound (the default) asks for the full size.
-DecodedPicture readPicture(QIODevice& device, const QString& fileName, const QSize& bound = {});
+// direction; an invalid bound (the default) asks for the full size. A JPEG
+// being decoded when cancelled is set ends at once, with Error.
+DecodedPicture readPicture(QIODevice& device, const QString& fileName, const QSize& bound = {},
+                           const std::atomic<bool>* cancelled = nullptr);
 
 // The scale denominator (8, 4, 2 or 1) for a picture of this full upright size
 // that covers the bound: the largest whose exact scaled size is at least the

@@ -101,18 +101,18 @@ QRectF pictureArea(const DecodedPicture& decoded)
 
 } // namespace
 
-EighthPicture decodeEighth(const QString& fileName)
+EighthPicture decodeEighth(const QString& fileName, const std::atomic<bool>* cancelled)
 {
     QFile file;
     // Never a fifo or a device, which could block the search.
     openPictureFile(fileName, file);
     // A bound of one pixel asks for the smallest scale libjpeg offers.
-    DecodedPicture decoded = readPicture(file, fileName, QSize(1, 1));
+    DecodedPicture decoded = readPicture(file, fileName, QSize(1, 1), cancelled);
     const QSize least = decoded.fullSize.scaled(MinimumSide, MinimumSide, Qt::KeepAspectRatio)
                             .boundedTo(decoded.fullSize)
                             .expandedTo(QSize(1, 1));
     if (!decoded.damaged && (decoded.image.width() < least.width() || decoded.image.height() < least.height()))
-        decoded = readPicture(file, fileName, least);
+        decoded = readPicture(file, fileName, least, cancelled);
     if (decoded.damaged)
         throwLoadError(fileName, QStringLiteral("it is truncated or corrupt"));
     const QSize eighth = QSize((decoded.fullSize.width() + 7) / 8, (decoded.fullSize.height() + 7) / 8).expandedTo(least);

@@ -4,6 +4,8 @@
 // a fraction of a full decode), upright, as does the closer look.
 #pragma once
 
+#include <atomic>
+
 #include <QImage>
 #include <QRectF>
 #include <QSize>
@@ -29,8 +31,9 @@ struct EighthPicture {
 // small for the closer look: at least MinimumSide pixels on the longer side
 // where the picture has them. Throws Error naming the file when it cannot be decoded, and
 // when libjpeg found it truncated or corrupt: a damaged picture must not be
-// matched by its grey rest.
-EighthPicture decodeEighth(const QString& fileName);
+// matched by its grey rest. A JPEG being decoded when cancelled is set ends
+// at once, with Error.
+EighthPicture decodeEighth(const QString& fileName, const std::atomic<bool>* cancelled = nullptr);
 
 // 64 bits from the lowest 8 x 8 frequencies of the DCT of a 32 x 32 grey copy:
 // each bit says whether its coefficient lies above the median of the 63

@@ -357,6 +357,48 @@ TEST(DeleteCommands, ACatalogueThatRefusesTheChangeDeletesNothing)
     }
 }
 
+// When the commit fails, the files come back before the write lock goes: no
+// other window can settle their journal lines, or delete, in between.
+TEST(DeleteCommands, AFailedCommitPutsTheFilesBackUnderTheWriteLock)
+{
+    static sqlite3* other;
+    static bool failed;
+    static int putBack;
+    static int lockedMeanwhile;
+    static RenameCalls system;
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
+        DeleteFixture d;
+        ASSERT_EQ(sqlite3_open(d.f.catalogue.fileName().toUtf8().constData(), &other), SQLITE_OK);
+        failed = false;
+        putBack = lockedMeanwhile = 0;
+        system = renameCalls();
+        renameCalls().renameNoReplace = [](const char* from, const char* to) {
+            if (failed) {
+                ++putBack;
+                if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_BUSY)
+                    ++lockedMeanwhile;
+                else
+                    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            return system.renameNoReplace(from, to);
+        };
+        EXPECT_THROW(command.run(d,
+                                 [](DeleteStep step) {
+                                     if (step == DeleteStep::Renamed) {
+                                         failed = true;
+                                         throw SqliteError(SQLITE_IOERR, QStringLiteral("disk I/O error"));
+                                     }
+                                 }),
+                     Error);
+        renameCalls() = system;
+        sqlite3_close(other);
+        EXPECT_GT(putBack, 0);
+        EXPECT_EQ(lockedMeanwhile, putBack);
+        d.expectTogether({"1:y", "2:y", "3:-"});
+    }
+}
+
 // Another program changes a chosen row after the list was read and before
 // the write lock: the row is read again under the lock, and a row that
 // changed keeps its file and is named.
@@ -518,26 +560,49 @@ TEST(DeleteTaggedFiles, KeepsAFileThatARecordThatStaysListsToo)
     ASSERT_EQ(::link(QFile::encodeName(real + "c.jpg").constData(), QFile::encodeName(other + "c2.jpg").constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(real + "d.jpg").constData(), QFile::encodeName(other + "alias.jpg").constData()), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(real + "e.jpg").constData(), QFile::encodeName(real + "e-link.jpg").constData()), 0);
+    // Tagged records whose files are links themselves: deleting one deletes
+    // the link, and a record that stays and reaches its file through that
+    // link (absolute, or relative over two links) keeps it; one that reaches
+    // the file the link leads to by its own way does not.
+    for (const char* name : {"real/f.jpg", "real/g.jpg", "real/i.jpg"})
+        dir.write(QLatin1String(name));
+    const auto makeLink = [&](const QByteArray& target, const QString& at) {
+        ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
+    };
+    makeLink("f.jpg", real + "f-link.jpg");
+    makeLink(QFile::encodeName(real + "f-link.jpg"), other + "f-chain.jpg");
+    makeLink("g.jpg", real + "g-link.jpg");
+    makeLink("../real/g-link.jpg", other + "g-chain1.jpg");
+    makeLink("g-chain1.jpg", other + "g-chain2.jpg");
+    makeLink("i.jpg", real + "i-link.jpg");
+    makeLink(QFile::encodeName(real + "i.jpg"), other + "i-direct.jpg");
     CommandFixture f({row(1, "a.jpg", {}, {}, real), row(2, "a.jpg", {}, y, link), // shared with an untagged record
                       row(3, "b.jpg", {}, y, real), row(4, "b.jpg", {}, y, link),  // both going: one file, two records
                       row(5, "c.jpg", {}, {}, real), row(6, "c2.jpg", {}, y, other), // a hard link under another name
                       row(7, "alias.jpg", {}, {}, other), row(8, "d.jpg", {}, y, real), // kept through a link of its own
-                      row(9, "e-link.jpg", {}, {}, link), row(10, "e.jpg", {}, y, link)}); // a link reached through a link
+                      row(9, "e-link.jpg", {}, {}, link), row(10, "e.jpg", {}, y, link), // a link reached through a link
+                      row(11, "f-link.jpg", {}, y, real), row(12, "f-chain.jpg", {}, {}, other),
+                      row(13, "g-link.jpg", {}, y, real), row(14, "g-chain2.jpg", {}, {}, other),
+                      row(15, "i-link.jpg", {}, y, real), row(16, "i-direct.jpg", {}, {}, other)});
 
     const DeletionReport report = deleteTaggedFiles(f.pix, deleterOf(f));
 
     QStringList kept;
-    for (const QString& file : {link + QStringLiteral("a.jpg"), real + QStringLiteral("d.jpg"), link + QStringLiteral("e.jpg")})
+    for (const QString& file : {link + QStringLiteral("a.jpg"), real + QStringLiteral("d.jpg"), link + QStringLiteral("e.jpg"),
+                                real + QStringLiteral("f-link.jpg"), real + QStringLiteral("g-link.jpg")})
         kept << file + QStringLiteral(": It is also the file of a record that stays");
     kept.sort();
     EXPECT_EQ(undeletedLines(report), kept);
-    for (const char* name : {"real/a.jpg", "real/c.jpg", "real/d.jpg", "real/e.jpg"})
+    for (const char* name : {"real/a.jpg", "real/c.jpg", "real/d.jpg", "real/e.jpg", "real/f-link.jpg", "real/g-link.jpg",
+                             "real/f.jpg", "real/g.jpg", "real/i.jpg"})
         EXPECT_TRUE(QFileInfo::exists(dir.path() + QLatin1String(name))) << name;
     EXPECT_FALSE(QFileInfo::exists(real + QStringLiteral("b.jpg")));
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("c2.jpg")));
-    EXPECT_EQ(report.filesDeleted, 2);
-    EXPECT_EQ(report.recordsRemoved, 3);
-    EXPECT_EQ(tags(f), (QStringList{"1:-", "2:y", "5:-", "7:-", "8:y", "9:-", "10:y"}));
+    EXPECT_FALSE(QFileInfo(real + QStringLiteral("i-link.jpg")).isSymLink());
+    EXPECT_EQ(report.filesDeleted, 3);
+    EXPECT_EQ(report.recordsRemoved, 4);
+    EXPECT_EQ(tags(f), (QStringList{"1:-", "2:y", "5:-", "7:-", "8:y", "9:-", "10:y", "11:y", "12:-", "13:y", "14:-",
+                                    "16:-"}));
 }
 
 // The trash is the user's own for a file on its disk, otherwise the one at
@@ -609,6 +674,23 @@ TEST(DeleteRecordAndFile, FindsTheTrashOfTheFilesDiskOrSaysWhyNot)
             c.arrange(dir, marks);
         if (!marks.empty() && !marks.front()->active())
             GTEST_SKIP() << "this file system refuses the immutable flag";
+
+        if (!c.trash.isEmpty()) {
+            // Stopped once the file is in the trash: the next start knows
+            // that trash for one, and puts the file back.
+            struct Stop {};
+            EXPECT_THROW(deleteRecordAndFile(f.pix, 1, file, deleterOf(f), Disposal::Trash,
+                                             [](DeleteStep step) {
+                                                 if (step == DeleteStep::Renamed)
+                                                     throw Stop{};
+                                             }),
+                         Stop);
+            EXPECT_FALSE(QFileInfo::exists(file));
+            Database restarted(f.catalogue.fileName());
+            EXPECT_EQ(settlePendingDeletes(restarted, deleterOf(f)).shown, QString());
+            EXPECT_TRUE(QFileInfo::exists(file));
+            EXPECT_FALSE(journalExists(f));
+        }
 
         const DeletionReport report = deleteRecordAndFile(f.pix, 1, file, deleterOf(f), Disposal::Trash);
 

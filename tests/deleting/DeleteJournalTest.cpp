@@ -56,6 +56,16 @@ TEST(DeleteJournal, KeepsEveryPathByteForByte)
     journal.remove(left);
     EXPECT_FALSE(QFileInfo::exists(journal.fileName()));
     EXPECT_TRUE(journal.read().empty());
+
+    // Every byte is written as journals have always had it, so that a
+    // journal left by an earlier Fotarium still reads.
+    QByteArray every;
+    for (int c = 1; c < 256; ++c)
+        every += char(c);
+    const PendingDelete all{1, "/" + every, "/." + every, 2, 3};
+    EXPECT_EQ(DeleteJournal::line(all),
+              "1 " + all.path.toPercentEncoding("/") + ' ' + all.temporary.toPercentEncoding("/") + " 2 3\n");
+    EXPECT_EQ(DeleteJournal::parse(DeleteJournal::line(all)), all);
 }
 
 QByteArray contentOf(const QString& file)

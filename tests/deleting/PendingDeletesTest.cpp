@@ -149,6 +149,46 @@ TEST(SettlePendingDeletes, ActsOnlyOnLinesItCanCheck)
     }
 }
 
+// An earlier Fotarium noted no place in the trash (the line's place is the
+// file's own path): what the path and the record tell is settled, a file
+// gone while its record stays is named and its line kept, and nothing in
+// the trash is touched.
+TEST(SettlePendingDeletes, LinesOfAnEarlierTrashAreSettledOnlyByWhatTheirPathTells)
+{
+    const struct {
+        const char* name;
+        qint64 ref;
+        const char* file;
+        const char* says; // empty: settled without a word
+        bool kept;
+    } cases[] = {
+        {"stopped before the move", 3, "keep.jpg", "", false},
+        {"moved and committed", 9, "gone.jpg", "", false},
+        {"moved, its record stays", 4, "moved.jpg", "moved it to the trash without noting where", true},
+        {"its record gone, the file still there", 9, "keep.jpg", "changed since", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettlingFixture s;
+        const QString file = s.pics + QLatin1String(c.file);
+        const PendingDelete entry = lineAbout(c.ref, file, file, true);
+        s.journal.add({entry});
+        const QByteArray trashed = bytesOf(s.trash.path() + "files/x.jpg");
+
+        const SettlingReport report = s.settle();
+
+        EXPECT_EQ(bytesOf(s.pics + "keep.jpg"), "keep");
+        EXPECT_EQ(bytesOf(s.trash.path() + "files/x.jpg"), trashed);
+        if (*c.says) {
+            EXPECT_TRUE(report.shown.contains(file + ": ")) << report.shown.toStdString();
+            EXPECT_TRUE(report.shown.contains(QLatin1String(c.says))) << report.shown.toStdString();
+        } else {
+            EXPECT_EQ(report.shown, QString());
+        }
+        EXPECT_EQ(s.journal.read(), c.kept ? std::vector<PendingDelete>{entry} : std::vector<PendingDelete>{});
+    }
+}
+
 // One line it cannot read stops no other: the good lines are settled, the
 // bad one is named with the journal and kept aside; a long list is cut in
 // the box and whole in the log.

@@ -154,10 +154,10 @@ TEST(SameContent, TheSearchesKeepEachOthersFactsInTheCache)
 {
     struct CountingPictures : PictureReader {
         mutable std::atomic<int> reads{0};
-        EighthPicture read(const QString& file) const override
+        EighthPicture read(const QString& file, const std::atomic<bool>& cancelled) const override
         {
             ++reads;
-            return PictureReader::read(file);
+            return PictureReader::read(file, cancelled);
         }
     };
     const ContentTree tree;

@@ -19,7 +19,7 @@ using test::record;
 
 class CountingPictureReader : public PictureReader {
 public:
-    EighthPicture read(const QString& file) const override
+    EighthPicture read(const QString& file, const std::atomic<bool>& cancelled) const override
     {
         if (onRead)
             onRead(file);
@@ -27,7 +27,7 @@ public:
             const std::lock_guard guard(lock_);
             ++reads_[file];
         }
-        return PictureReader::read(file);
+        return PictureReader::read(file, cancelled);
     }
     int readsOf(const QString& file) const
     {
@@ -164,14 +164,25 @@ TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
     EXPECT_EQ(third.reader.readsOf(tree.file("other 2.jpg")), 1);
 }
 
-TEST(SimilarPictures, CancelPlansNothing)
+// A cancel ends the picture being read too; that picture is not remembered
+// as unreadable, so that the next search reads it.
+TEST(SimilarPictures, CancelPlansNothingAndRemembersNoCutReadAsUnreadable)
 {
     const PictureTree tree;
-    Search search;
-    search.reader.onRead = [&](const QString&) { search.progress.cancelled = true; };
+    const QString cacheFile = tree.dir.path() + "cache/Fingerprints.db";
+    Search search(cacheFile);
+    QString cut;
+    search.reader.onRead = [&](const QString& file) {
+        if (!search.progress.cancelled.exchange(true))
+            cut = file;
+    };
     const TagPlan plan = search.run(tree.records);
     EXPECT_TRUE(plan.cancelled);
     EXPECT_EQ(plan.groupCount(), 0u);
+
+    Search next(cacheFile);
+    EXPECT_EQ(test::plannedRefs(next.run(tree.records)), test::plannedRefs(Search().run(tree.records)));
+    EXPECT_GE(next.reader.readsOf(cut), 1) << cut.toStdString();
 }
 
 TEST(SimilarPictures, AFileChangedOrGoneDuringTheRunIsNotTagged)

@@ -1,3 +1,4 @@
+#include "picture/JpegDecoder.h"
 #include "picture/PictureDecoder.h"
 #include "picture/PictureFitting.h"
 #include "picture/ReadJpegSize.h"
@@ -95,6 +96,30 @@ TEST(PictureDecoder, ArithmeticCodedAndProgressiveJpegsDecode)
         const DecodedPicture picture = read(encodeJpeg(halves(32, 16, qRgb(255, 0, 0), qRgb(0, 0, 255)), options));
         ASSERT_EQ(picture.image.size(), QSize(32, 16));
         expectNear(picture.image.pixel(4, 8), qRgb(255, 0, 0), "left");
+    }
+}
+
+// A cancel (the window closing during a search) ends a decode at its next
+// row of blocks, baseline or progressive, through the decoder's error path.
+TEST(PictureDecoder, ACancelEndsADecodeAtOnce)
+{
+    const QImage picture = noise(256, 256);
+    for (const JpegOptions options : {JpegOptions{}, JpegOptions{.progressive = true}}) {
+        SCOPED_TRACE(options.progressive ? "progressive" : "baseline");
+        QByteArray jpeg = encodeJpeg(picture, options);
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::ReadOnly);
+        std::atomic<bool> cancelled{false};
+        EXPECT_EQ(readPicture(buffer, QStringLiteral("a.jpg"), {}, &cancelled).image.size(), QSize(256, 256));
+        cancelled = true;
+        const qint64 scansBefore = jpegScansBegun();
+        try {
+            readPicture(buffer, QStringLiteral("a.jpg"), {}, &cancelled);
+            ADD_FAILURE() << "decoded";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("cancelled"))) << error.what();
+        }
+        EXPECT_EQ(jpegScansBegun(), scansBefore);
     }
 }
 
