@@ -8,6 +8,7 @@
 #include "core/ReleaseMemory.h"
 
 #include <QCollator>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -284,20 +285,31 @@ struct Dataset::Impl {
             throw Error(QStringLiteral("Cannot perform this operation on a closed list."));
     }
 
+    // Room for every record at once: growing a list of a million rows would
+    // hold its old and new copies together. Counting the rows would read the
+    // whole table once more; the highest Ref is found at once, and as Refs
+    // are handed out one after another it is about the number of records.
+    // Room reserved and never filled is never touched, so it costs address
+    // space only; a file holds no more rows than it has bytes for, which
+    // bounds a Ref far above the rest.
+    std::size_t expectedRows()
+    {
+        Statement& highest = db.cached(QStringLiteral("SELECT max(Ref) FROM MyPics"));
+        StatementReset resetHighest(highest);
+        if (!highest.step() || highest.isNull(0))
+            return 0;
+        constexpr qint64 SmallestRowBytes = 12; // cell pointer, sizes, Ref and a header of seven columns
+        const qint64 room = std::max<qint64>(0, QFileInfo(db.fileName()).size() / SmallestRowBytes);
+        return std::size_t(std::clamp<qint64>(highest.int64At(0), 0, room));
+    }
+
     // The pool only grows, so the rows listed so far keep their texts
     // whether the read succeeds or not.
     std::vector<CatalogueRow> readRows(TextPool& pool)
     {
         std::vector<CatalogueRow> result;
         try {
-            {
-                // Room for every record at once: growing a list of a million
-                // rows would hold its old and new copies together.
-                Statement& count = db.cached(QStringLiteral("SELECT count(*) FROM MyPics"));
-                StatementReset resetCount(count);
-                if (count.step())
-                    result.reserve(std::size_t(count.int64At(0)));
-            }
+            result.reserve(expectedRows());
             Statement& query = db.cached(sql);
             StatementReset resetAfter(query);
             RowReader reader(query, pool);
