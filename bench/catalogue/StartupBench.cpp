@@ -3,8 +3,12 @@
 // the catalogue session (the list read once and sorted by Name) and the main
 // window, shown, with MaxRef, LastRef, the counts and its first activation,
 // and then both grids painted. Against the sqlite3 shell reading the same
-// table in Name order, and with the process's peak memory. Then a few
-// operations on the open list.
+// table in Name order, and with the process's peak memory. The start ends
+// when both grids are painted: its processor time is the process's own at
+// that moment (from the fork, as the shell's is), its wall time runs on the
+// monotonic clock from just before the start of the process to that moment,
+// the same clock that times the shell. The whole process, to its exit, is
+// shown beside it. Then a few operations on the open list.
 //
 //   build/bench/catalogue/catalogue_startup_bench [records] [kind] [catalogue file]
 //
@@ -51,12 +55,15 @@ struct Times {
     double cpuMs = 0;
 };
 
-double processCpuMs()
+double clockMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+double processCpuMs() { return clockMs(CLOCK_PROCESS_CPUTIME_ID); }
+double monotonicMs() { return clockMs(CLOCK_MONOTONIC); }
 
 double childrenCpuMs()
 {
@@ -74,7 +81,8 @@ double median(std::vector<double> values)
 
 // Child mode: the start once, in a fresh process so that its time from exec
 // and its peak memory are its own. Prints "<peak kB> <records> <tagged>
-// <MaxRef> <LastRef>".
+// <MaxRef> <LastRef> <processor ms> <monotonic ms>", the last two when both
+// grids are painted.
 int runStartup(int argc, char** argv, const QString& fileName)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -92,23 +100,30 @@ int runStartup(int argc, char** argv, const QString& fileName)
         QPainter painter(&screen);
         grid->render(&painter); // the rows filled as the window shows them
     }
+    const double paintedCpu = processCpuMs();
+    const double paintedAt = monotonicMs();
+    const long peak = test::statusKilobytes("VmHWM:");
     const RecordCounts counts = countRecords(session.Pix());
-    std::printf("%ld %d %d %lld %lld\n", test::statusKilobytes("VmHWM:"), counts.records, counts.tagged, session.MaxRef,
-                session.LastRef);
+    std::printf("%ld %d %d %lld %lld %.3f %.3f\n", peak, counts.records, counts.tagged, session.MaxRef, session.LastRef,
+                paintedCpu, paintedAt);
     return 0;
 }
 
-Times timeProcess(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+// The process from its start to its exit; `startedAt` gets the monotonic
+// time just before the start.
+Times timeProcess(const QString& program, const QStringList& arguments, QByteArray* output = nullptr,
+                  double* startedAt = nullptr)
 {
     const double cpuBefore = childrenCpuMs();
     QProcess process;
     if (!output)
         process.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
+    const double start = monotonicMs();
+    if (startedAt)
+        *startedAt = start;
     process.start(program, arguments);
     process.waitForFinished(-1);
-    const Times times{double(timer.nsecsElapsed()) / 1e6, childrenCpuMs() - cpuBefore};
+    const Times times{monotonicMs() - start, childrenCpuMs() - cpuBefore};
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
         std::exit(1);
@@ -168,17 +183,21 @@ int main(int argc, char** argv)
 
     const QStringList sqliteArgs = {fileName, QStringLiteral("SELECT * FROM MyPics ORDER BY Name")};
     timeProcess(QStringLiteral("sqlite3"), sqliteArgs); // warms the file cache
-    Samples sqlite, start;
+    Samples sqlite, start, whole;
     QByteArray line;
+    QList<QByteArray> figures;
     for (int round = 0; round < Rounds; ++round) {
         sqlite.add(timeProcess(QStringLiteral("sqlite3"), sqliteArgs));
-        start.add(timeProcess(app.applicationFilePath(), {QStringLiteral("--startup"), fileName}, &line));
+        double startedAt = 0;
+        whole.add(timeProcess(app.applicationFilePath(), {QStringLiteral("--startup"), fileName}, &line, &startedAt));
+        figures = line.trimmed().split(' ');
+        start.add({figures.value(6).toDouble() - startedAt, figures.value(5).toDouble()});
     }
-    const QList<QByteArray> figures = line.trimmed().split(' ');
     std::printf("\nStart, from exec to both grids shown and painted, and the counts\n");
     std::printf("  records %s, tagged %s, MaxRef %s, LastRef %s; medians of %d runs\n", figures.value(1).constData(),
                 figures.value(2).constData(), figures.value(3).constData(), figures.value(4).constData(), Rounds);
-    start.print("fotarium start, whole process");
+    start.print("fotarium start, to both grids painted");
+    whole.print("fotarium, the whole process to exit");
     sqlite.print("sqlite3 ... ORDER BY Name");
     std::printf("  ratio (goal <= 2 at 100k, <= 1.5 at 1M): %5.2f wall    %8.2f processor\n",
                 median(start.wall) / median(sqlite.wall), median(start.cpu) / median(sqlite.cpu));

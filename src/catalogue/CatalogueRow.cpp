@@ -111,11 +111,18 @@ TextId RowReader::intern(Field field, QByteArrayView utf8)
 CatalogueRow RowReader::read(const Statement& statement)
 {
     CatalogueRow row;
+    dateForm_ = 0;
     for (int i = 0; i < FieldCount; ++i) {
         const Field field = Field(i);
         const int column = columns_[size_t(i)];
-        if (statement.isNull(column))
+        if (statement.isNull(column)) {
+            if (field == Field::Ref)
+                orderable_ = false;
             continue;
+        }
+        if ((field == Field::Ref && !statement.isInteger(column))
+            || ((field == Field::Name || field == Field::DateTime) && !statement.isText(column)))
+            orderable_ = false;
         switch (field) {
         case Field::Ref: row.Ref = statement.int64At(column); break;
         case Field::ID: row.ID = statement.int64At(column); break;
@@ -126,10 +133,14 @@ CatalogueRow RowReader::read(const Statement& statement)
         case Field::DateTime: {
             // A text in neither stored form reads as null; the row keeps it
             // untouched unless the field is changed.
-            const auto moment = parseStoredMoment(statement.bytesAt(column));
-            if (!moment)
+            const QByteArrayView text = statement.bytesAt(column);
+            const auto moment = parseStoredMoment(text);
+            if (!moment) {
+                orderable_ = false;
                 continue;
+            }
             row.DateTime = *moment;
+            dateForm_ = text.size() == 10 ? 1 : (text.size() == 19 ? 2 : 3);
             break;
         }
         }

@@ -59,6 +59,15 @@ public:
     RowReader(const Statement& statement, TextPool& texts);
     CatalogueRow read(const Statement& statement);
 
+    // Whether every row read so far can be put in the order of the list of
+    // all records as SQLite orders it (see listOrder in RowOrder.h): each
+    // Ref an integer, each Name and DateTime null or text in UTF-8, and
+    // each DateTime in one of its stored forms.
+    bool orderable() const { return orderable_; }
+    // The stored form of the last row's DateTime: 0 for null, 1, 2 or 3 for
+    // the date alone, to the second, to the millisecond.
+    quint8 dateForm() const { return dateForm_; }
+
 private:
     TextId intern(Field field, QByteArrayView utf8);
 
@@ -68,6 +77,8 @@ private:
     // query, where one folder's pictures follow each other, so most Paths
     // equal the one before and need no look-up in the pool.
     std::array<std::optional<TextId>, 3> last_{};
+    bool orderable_ = true;
+    quint8 dateForm_ = 0;
 };
 
 } // namespace fotarium

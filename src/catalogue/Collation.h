@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QStringView>
 
+#include <array>
 #include <vector>
 
 class QCollator;
@@ -34,8 +35,30 @@ public:
     int compare(QStringView a, QStringView b) const;
     int compareUtf8(QByteArrayView a, QByteArrayView b) const;
 
+    // Most file names are printable ASCII, and in most locales each of those
+    // characters weighs the same wherever it stands: then a name's key and
+    // comparison follow from a table of the characters' weights, worked out
+    // once from the collator, at a fraction of the cost. Whether a text is
+    // such a name for this collation:
+    bool hasPlainKey(QByteArrayView utf8) const;
+    // Appends the key of such a name. These keys compare as bytes in the
+    // collator's order among themselves, not with appendKey's.
+    void appendPlainKey(QByteArrayView utf8, std::vector<quint8>& keys) const;
+
 private:
+    // The printable characters' weights: their rank by primary weight (from
+    // 2; 0 for none, when the table is not used), and their rank by
+    // tertiary weight among those of the same primary weight.
+    struct PlainWeights {
+        std::array<quint8, 128> primary{};
+        std::array<quint8, 128> tertiary{};
+    };
+    void findPlainWeights(const QCollator& collator, const char* locale);
+    int comparePlain(QByteArrayView a, QByteArrayView b) const;
+
     UCollator* collator_ = nullptr; // none: code point order
+    bool plain_ = false;            // the table below holds
+    PlainWeights weights_;
 };
 
 } // namespace fotarium

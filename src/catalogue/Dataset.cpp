@@ -2,12 +2,14 @@
 
 #include "catalogue/CatalogueRow.h"
 #include "catalogue/Database.h"
+#include "catalogue/ListQueries.h"
 #include "catalogue/RowOrder.h"
 #include "catalogue/SqliteError.h"
 #include "catalogue/Statement.h"
 #include "core/ReleaseMemory.h"
 
 #include <QCollator>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -284,29 +286,98 @@ struct Dataset::Impl {
             throw Error(QStringLiteral("Cannot perform this operation on a closed list."));
     }
 
-    // The pool only grows, so the rows listed so far keep their texts
-    // whether the read succeeds or not.
-    std::vector<CatalogueRow> readRows(TextPool& pool)
+    // Room for every record at once: growing a list of a million rows would
+    // hold its old and new copies together. Counting the rows would read the
+    // whole table once more; the highest Ref is found at once, and as Refs
+    // are handed out one after another it is about the number of records.
+    // Room reserved and never filled is never touched, so it costs address
+    // space only; a file holds no more rows than it has bytes for, which
+    // bounds a Ref far above the rest.
+    std::size_t expectedRows()
+    {
+        Statement& highest = db.cached(QStringLiteral("SELECT max(Ref) FROM MyPics"));
+        StatementReset resetHighest(highest);
+        if (!highest.step() || highest.isNull(0))
+            return 0;
+        constexpr qint64 SmallestRowBytes = 12; // cell pointer, sizes, Ref and a header of seven columns
+        const qint64 room = std::max<qint64>(0, QFileInfo(db.fileName()).size() / SmallestRowBytes);
+        return std::size_t(std::clamp<qint64>(highest.int64At(0), 0, room));
+    }
+
+    // The rows of a query. The pool only grows, so the rows listed so far
+    // keep their texts whether the read succeeds or not. With `dateForms`,
+    // notes each row's form of DateTime there, and gives nothing unless
+    // every row can be ordered as SQLite orders the list of all records.
+    std::vector<CatalogueRow> readRows(const QString& query, TextPool& pool, std::vector<quint8>* dateForms = nullptr)
     {
         std::vector<CatalogueRow> result;
         try {
-            {
-                // Room for every record at once: growing a list of a million
-                // rows would hold its old and new copies together.
-                Statement& count = db.cached(QStringLiteral("SELECT count(*) FROM MyPics"));
-                StatementReset resetCount(count);
-                if (count.step())
-                    result.reserve(std::size_t(count.int64At(0)));
+            result.reserve(expectedRows());
+            if (dateForms)
+                dateForms->reserve(result.capacity());
+            Statement& statement = db.cached(query);
+            StatementReset resetAfter(statement);
+            RowReader reader(statement, pool);
+            while (statement.step()) {
+                result.push_back(reader.read(statement));
+                if (dateForms)
+                    dateForms->push_back(reader.dateForm());
             }
-            Statement& query = db.cached(sql);
-            StatementReset resetAfter(query);
-            RowReader reader(query, pool);
-            while (query.step())
-                result.push_back(reader.read(query));
+            if (dateForms && !reader.orderable())
+                return {};
         } catch (const SqliteError& e) {
             throw SqliteError(e.code(), QStringLiteral("Cannot read the list from the catalogue %1: %2").arg(db.fileName(), e.message()));
         }
         return result;
+    }
+
+    // Texts in UTF-8, as SQLite's own order of texts compares their bytes.
+    bool utf8Catalogue()
+    {
+        Statement& encoding = db.cached(QStringLiteral("PRAGMA encoding"));
+        StatementReset resetEncoding(encoding);
+        return encoding.step() && encoding.textAt(0) == QLatin1String("UTF-8");
+    }
+
+    // The list query's rows in its order. The list of all records is read
+    // as stored and ordered here, unless a value is one SQLite would order
+    // otherwise (a number in Name, a DateTime in no stored form): then, and
+    // for every other query, SQLite orders it.
+    std::vector<CatalogueRow> readRows(TextPool& pool)
+    {
+        if (sql == ListQuery::AllRecords && utf8Catalogue()) {
+            std::vector<quint8> dateForms;
+            std::vector<CatalogueRow> stored = readRows(ListQuery::AllRecordsAsStored, pool, &dateForms);
+            if (!stored.empty()) {
+                std::vector<int> listed = allRecordsOrder(stored, dateForms, pool);
+                releaseMemory(dateForms);
+                permute(stored, listed);
+                return stored;
+            }
+        }
+        return readRows(sql, pool);
+    }
+
+    // Puts rows[order[i]] at i, in place: a second list of a million rows
+    // would double their cost. `order` is used up.
+    static void permute(std::vector<CatalogueRow>& list, std::vector<int>& order)
+    {
+        for (std::size_t start = 0; start < order.size(); ++start) {
+            if (order[start] < 0)
+                continue;
+            const CatalogueRow first = list[start];
+            std::size_t at = start;
+            while (true) {
+                const auto from = std::size_t(order[at]);
+                order[at] = -1;
+                if (from == start) {
+                    list[at] = first;
+                    break;
+                }
+                list[at] = list[from];
+                at = from;
+            }
+        }
     }
 
     // Replaces the list by the query's rows in sort order; the old list stays

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -190,6 +191,51 @@ void mergeAppended(std::vector<int>& order, std::size_t sorted, std::size_t end,
         return a < b;
     };
     std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(sorted), order.begin() + std::ptrdiff_t(end), before);
+}
+
+std::vector<int> allRecordsOrder(const std::vector<CatalogueRow>& rows, const std::vector<quint8>& dateForms,
+                                 const TextPool& texts)
+{
+    struct Entry {
+        qint64 time;
+        int row;
+    };
+    std::vector<Entry> entries(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const CatalogueRow& row = rows[i];
+        const qint64 time = row.isNull(Field::DateTime) ? std::numeric_limits<qint64>::min() : row.DateTime * 4 + dateForms[i];
+        entries[i] = {time, int(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.time != b.time ? a.time < b.time : a.row < b.row;
+    });
+    const auto before = [&](const Entry& ea, const Entry& eb) {
+        const CatalogueRow& a = rows[std::size_t(ea.row)];
+        const CatalogueRow& b = rows[std::size_t(eb.row)];
+        if (a.isNull(Field::Name) != b.isNull(Field::Name))
+            return a.isNull(Field::Name);
+        if (!a.isNull(Field::Name)) {
+            const QByteArrayView na = texts.utf8(a.textId(Field::Name)), nb = texts.utf8(b.textId(Field::Name));
+            if (const int c = std::memcmp(na.data(), nb.data(), std::size_t(std::min(na.size(), nb.size()))); c != 0)
+                return c < 0;
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+        }
+        return a.Ref < b.Ref;
+    };
+    // Rows of the same DateTime, by Name and Ref.
+    for (std::size_t start = 0; start < entries.size();) {
+        std::size_t end = start + 1;
+        while (end < entries.size() && entries[end].time == entries[start].time)
+            ++end;
+        if (end - start > 1)
+            std::sort(entries.begin() + std::ptrdiff_t(start), entries.begin() + std::ptrdiff_t(end), before);
+        start = end;
+    }
+    std::vector<int> order(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].row;
+    return order;
 }
 
 std::size_t insertPosition(const std::vector<int>& order, const RowSet& set, int rowIndex, const std::vector<Field>& key)

@@ -35,6 +35,16 @@ bool rowBefore(const RowSet& set, int a, int b, const std::vector<Field>& key);
 void mergeAppended(std::vector<int>& order, std::size_t sorted, std::size_t end, const RowSet& set,
                    const std::vector<Field>& key);
 
+// The order of ListQuery::AllRecords ("Order By DateTime,Name,Ref") as SQLite
+// gives it, for rows read in the table's order that a RowReader found
+// orderable, with the stored form of each one's DateTime: nulls first; a
+// DateTime by its moment and then its form (a text that begins a longer one
+// comes first, and the same moment in the same form is the same text); a
+// Name by its bytes, a shorter one first on a common start; a Ref, unique,
+// as a number. Gives the row indices in that order.
+std::vector<int> allRecordsOrder(const std::vector<CatalogueRow>& rows, const std::vector<quint8>& dateForms,
+                                 const TextPool& texts);
+
 // Where row `rowIndex` belongs in `order` (which must not hold it), by binary search.
 std::size_t insertPosition(const std::vector<int>& order, const RowSet& set, int rowIndex, const std::vector<Field>& key);
 

@@ -36,6 +36,8 @@ public:
     int columnCount() const;
     QString columnName(int column) const;
     bool isNull(int column) const;
+    bool isText(int column) const;    // stored as text
+    bool isInteger(int column) const; // stored as an integer
     qint64 int64At(int column) const;
     double doubleAt(int column) const;
     QString textAt(int column) const;

@@ -251,9 +251,17 @@ const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
             const TextId to = std::min(count, from + RunLength);
             keys.clear();
             starts.clear();
+            // The two kinds of keys do not compare with each other: a run
+            // has plain keys only when all its texts do.
+            bool plain = true;
+            for (TextId id = from; id < to && plain; ++id)
+                plain = collation.hasPlainKey(utf8(id));
             for (TextId id = from; id < to; ++id) {
                 starts.push_back(quint32(keys.size()));
-                collation.appendKey(text(id), keys);
+                if (plain)
+                    collation.appendPlainKey(utf8(id), keys);
+                else
+                    collation.appendKey(text(id), keys);
             }
             starts.push_back(quint32(keys.size()));
             byKey.resize(to - from);

@@ -11,6 +11,14 @@ namespace fotarium {
 
 CatalogueGrid::CatalogueGrid(PixTableModel* model, QWidget* parent) : QTableView(parent), model_(model)
 {
+    // The row height is set before the rows come: set after, it is set
+    // again on each of a million rows.
+    QHeaderView* indicator = verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setDefaultSectionSize(fontMetrics().height() + 4);
+    indicator->setMinimumWidth(12);
+    indicator->setDefaultAlignment(Qt::AlignCenter);
+    indicator->setSectionsClickable(false);
     setModel(model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -33,13 +41,6 @@ CatalogueGrid::CatalogueGrid(PixTableModel* model, QWidget* parent) : QTableView
         if (titleButton_ == Qt::LeftButton)
             emit titleClick(section);
     });
-
-    QHeaderView* indicator = verticalHeader();
-    indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setDefaultSectionSize(fontMetrics().height() + 4);
-    indicator->setMinimumWidth(12);
-    indicator->setDefaultAlignment(Qt::AlignCenter);
-    indicator->setSectionsClickable(false);
 
     connectGuarded(model_, &PixTableModel::currentRowChanged, this, &CatalogueGrid::followDataset);
     connectGuarded(model_, &QAbstractItemModel::modelReset, this,

@@ -136,7 +136,10 @@ void ThumbnailGrid::sizeChanged()
     const QSize cell = ThumbnailDelegate::cellSize(sideOf(loader_->size()), fontMetrics());
     setGridSize(cell);
     verticalScrollBar()->setSingleStep(cell.height() / 4);
-    doItemsLayout();
+    // Laying out a million cells takes a while: a page not shown is laid
+    // out when it is (the new grid size asks for it).
+    if (isVisible())
+        doItemsLayout();
     followDataset(model_->dataset().currentRow());
     viewport()->update();
 }
@@ -173,9 +176,18 @@ void ThumbnailGrid::followDataset(int row)
     const QModelIndex target = model_->index(row, 0);
     if (currentIndex() != target)
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
-    scrollTo(target);
+    // Scrolling needs the cells laid out: a page not shown scrolls to the
+    // current record when it comes to the front.
+    if (isVisible())
+        scrollTo(target);
     following_ = false;
     viewport()->update();
+}
+
+void ThumbnailGrid::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    followDataset(model_->dataset().currentRow());
 }
 
 void ThumbnailGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -52,6 +52,48 @@ TEST_F(DatasetSort, OrdersByTheKeyAndKeepsTheQuerysOrderAmongEqualKeys)
     EXPECT_EQ(f.pix.IndexFieldNames(), QStringLiteral("Tag;Size"));
 }
 
+// The list of all records is read as the table stores it and put in its
+// query's order by the dataset, unless a value would order otherwise in
+// SQLite: either way the order is SQLite's own.
+TEST_F(DatasetSort, ListsAllRecordsInTheOrderSqliteGivesTheirQuery)
+{
+    // Stored out of their order: the same moment in each stored form, texts
+    // that begin others, bytes above ASCII, and ties on DateTime and Name.
+    const std::vector<FixtureRow> rows = {
+        {.Ref = 9, .Name = QStringLiteral("a"), .DateTime = QStringLiteral("2014-07-12 00:00:00.000")},
+        {.Ref = 3, .Name = QStringLiteral("a"), .DateTime = QStringLiteral("2014-07-12")},
+        {.Ref = 7, .Name = QStringLiteral("a"), .DateTime = QStringLiteral("2014-07-12 00:00:00")},
+        {.Ref = 1, .Name = QStringLiteral("\u00e9"), .DateTime = QStringLiteral("2014-07-12 09:00:00")},
+        {.Ref = 4, .Name = QStringLiteral("z"), .DateTime = QStringLiteral("2014-07-12 09:00:00")},
+        {.Ref = 2, .Name = QStringLiteral("z"), .DateTime = QStringLiteral("2014-07-12 09:00:00")},
+        {.Ref = 8, .Name = QStringLiteral("ab"), .DateTime = QStringLiteral("2014-07-12 09:00:00.000")},
+        {.Ref = 5, .Name = QStringLiteral("A"), .DateTime = QStringLiteral("2014-07-12 09:00:00.000")},
+        {.Ref = 6, .DateTime = QStringLiteral("2014-07-12 08:59:59.999")},
+        {.Ref = 10, .Name = QStringLiteral("b")},
+        {.Ref = 11, .Name = QStringLiteral("a")},
+        {.Ref = 12, .Name = QStringLiteral("a"), .DateTime = QStringLiteral("2014-07-11 23:59:59.999")},
+    };
+    const struct {
+        const char* name;
+        const char* change; // run on the catalogue before the list is read
+    } cases[] = {
+        {"every value in its stored form", nullptr},
+        {"a DateTime in no stored form", "UPDATE MyPics SET DateTime = '12/07/2014' WHERE Ref = 4"},
+        {"a Name stored as bytes", "UPDATE MyPics SET Name = x'61' WHERE Ref = 3"},
+        {"a DateTime stored as a number", "UPDATE MyPics SET DateTime = CAST(5 AS BLOB) WHERE Ref = 8"},
+    };
+    for (const auto& c : cases) {
+        CatalogueFixture f(rows);
+        if (c.change)
+            f.db.exec(QString::fromLatin1(c.change));
+        f.open(ListQuery::AllRecords, QString());
+        std::vector<qint64> expected;
+        for (const QString& ref : queryColumn(f.catalogue.fileName(), QStringLiteral("SELECT Ref FROM MyPics ORDER BY DateTime, Name, Ref")))
+            expected.push_back(ref.toLongLong());
+        EXPECT_EQ(listedRefs(f.pix), expected) << c.name;
+    }
+}
+
 TEST_F(DatasetSort, TheSortKeyStaysWhenTheQueryIsReplaced)
 {
     CatalogueFixture f({{.Ref = 1, .Name = QStringLiteral("b"), .Tag = QStringLiteral("y")},

@@ -3,10 +3,16 @@
 // user's locale gives, whatever way the ranks are worked out.
 #include "catalogue/TextPool.h"
 
+#include "catalogue/Collation.h"
+
 #include <QCollator>
 
 #include <gtest/gtest.h>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace fotarium {
@@ -74,6 +80,95 @@ TEST_P(TextPoolCollation, RanksAndComparesAsQCollatorsSortKeys)
 
 INSTANTIATE_TEST_SUITE_P(Locales, TextPoolCollation,
                          ::testing::Values("en_US", "de_DE", "sv_SE", "ru_RU", "el_GR", "ja_JP", "zh_CN", "C"));
+
+// Names of printable ASCII only, ranked by the table of their characters'
+// weights where the locale allows it: every printable character, case,
+// names that begin others, and the letter pairs some locales collate as
+// one letter (Danish "aa", Czech "ch", Spanish "ll") or in their own order
+// (Lithuanian "y", Estonian "z", Swedish "w").
+std::vector<QByteArray> plainNames()
+{
+    std::vector<QByteArray> names;
+    for (char c = 0x20; c <= 0x7e; ++c)
+        names.push_back(QByteArray(1, c) + "x");
+    for (const char* name : {"", "a", "A", "aa", "Aa", "AA", "ab", "aB", "a-b", "a b", "a_b", "ab.jpg", "abc", "ch", "cz",
+                             "Ch", "h", "ll", "lz", "y", "i", "z", "s", "w", "v", "IMG_0001.JPG", "img_0001.jpg",
+                             "IMG_0001 (1).JPG", "IMG_10.JPG", "IMG_9.JPG", "PXL_20240817_101500123.jpg",
+                             "20240817_101500.jpg", "Camera/2024/08/17/PXL_20240817_101500123.jpg", "~~", "{x}", "x1",
+                             "x10", "X1", "x-1", "x'1", "x.1", "x,1"})
+        names.push_back(QByteArray(name));
+    return names;
+}
+
+class PlainNameCollation : public TextPoolCollation {};
+
+TEST_P(PlainNameCollation, RanksAndComparesAsQCollatorsSortKeys)
+{
+    const QCollator collator;
+    const std::vector<QByteArray> names = plainNames();
+    TextPool pool;
+    std::vector<TextId> ids;
+    std::vector<QCollatorSortKey> keys;
+    for (const QByteArray& name : names) {
+        ids.push_back(pool.intern(QByteArrayView(name)));
+        keys.push_back(collator.sortKey(QString::fromLatin1(name)));
+    }
+    const std::vector<quint32>& ranks = pool.ranks(collator);
+    for (std::size_t a = 0; a < names.size(); ++a) {
+        for (std::size_t b = 0; b < names.size(); ++b) {
+            const int expected = sign(keys[a].compare(keys[b]));
+            const QString pair = QString::fromLatin1(names[a] + " | " + names[b]);
+            EXPECT_EQ(sign(int(ranks[ids[a]]) - int(ranks[ids[b]])), expected) << qPrintable(pair);
+            EXPECT_EQ(sign(pool.compare(ids[a], ids[b], collator)), expected) << qPrintable(pair);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, PlainNameCollation,
+                         ::testing::Values("en_US", "da_DK", "cs_CZ", "es_ES", "lt_LT", "et_EE", "sv_SE", "fr_CA", "de_AT",
+                                           "tr_TR", "ja_JP", "C"));
+
+// The table of plain weights stands on this: in the root collation, which
+// every locale tailors, no printable character expands, and no contraction
+// or context is made of printable characters alone.
+TEST(Collation, RootHasEveryPrintableCharacterStandAlone)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* root = ucol_open("", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    USet* contractions = uset_openEmpty();
+    USet* expansions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(root, contractions, expansions, true, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    for (UChar32 c = 0x20; c <= 0x7e; ++c)
+        EXPECT_FALSE(uset_contains(expansions, c)) << char(c);
+    for (int32_t item = 0; item < uset_getItemCount(contractions); ++item) {
+        UChar32 start = 0, end = 0;
+        std::array<UChar, 64> text{};
+        const int32_t length = uset_getItem(contractions, item, &start, &end, text.data(), int32_t(text.size()), &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        EXPECT_FALSE(length > 0 && std::all_of(text.begin(), text.begin() + length, [](UChar u) { return u >= 0x20 && u <= 0x7e; }))
+            << QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()), length).toStdString();
+    }
+    uset_close(contractions);
+    uset_close(expansions);
+    ucol_close(root);
+}
+
+TEST(Collation, WeighsPlainNamesByTheirCharactersWhereTheLocaleAllows)
+{
+    struct Case {
+        const char* locale;
+        bool plain;
+    };
+    for (const Case& c : {Case{"en_US", true}, Case{"de_DE", true}, Case{"da_DK", false}, Case{"cs_CZ", false}}) {
+        QCollator collator{QLocale(QString::fromLatin1(c.locale))};
+        const Collation collation(collator);
+        EXPECT_EQ(collation.hasPlainKey("IMG_0001.JPG"), c.plain) << c.locale;
+        EXPECT_FALSE(collation.hasPlainKey("caf\xc3\xa9.jpg")) << c.locale;
+        EXPECT_FALSE(collation.hasPlainKey("a\tb")) << c.locale;
+    }
+}
 
 TEST(TextPool, KeepsEachTextOnceAndItsBytesAsGiven)
 {
