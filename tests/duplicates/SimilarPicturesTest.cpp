@@ -112,33 +112,6 @@ TEST(SimilarPictures, ANearMissWithTheMostPixelsLeavesTheFamilyWhole)
     EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 11, 12, 13, 14}));
 }
 
-// Every pixel's hue turned by a third of the circle inside the central quarter.
-QImage recoloured(const QImage& image)
-{
-    QImage result = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = result.height() / 4; y < result.height() * 3 / 4; ++y) {
-        for (int x = result.width() / 4; x < result.width() * 3 / 4; ++x) {
-            const QColor colour = result.pixelColor(x, y).toHsv();
-            result.setPixelColor(x, y, QColor::fromHsv((std::max(colour.hue(), 0) + 120) % 360, colour.saturation(),
-                                                       colour.value()));
-        }
-    }
-    return result;
-}
-
-QImage brighter(const QImage& image, double factor)
-{
-    QImage result = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < result.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x) {
-            auto scaled = [&](int level) { return std::min(255, int(level * factor + 0.5)); };
-            line[x] = qRgb(scaled(qRed(line[x])), scaled(qGreen(line[x])), scaled(qBlue(line[x])));
-        }
-    }
-    return result;
-}
-
 // A real photo (scikit-image's coffee, from Debian's python3-skimage) and its
 // versions: the copies are tagged, the other pictures are not.
 TEST(SimilarPictures, TagsTheCopiesOfARealPhotoAndNoneOfItsOtherVersions)
@@ -157,9 +130,9 @@ TEST(SimilarPictures, TagsTheCopiesOfARealPhotoAndNoneOfItsOtherVersions)
         {10, "half size.jpg", test::encodeJpeg(original.scaled(original.size() / 2, Qt::IgnoreAspectRatio,
                                                                 Qt::SmoothTransformation), {.quality = 90})},
         {11, "saved again.jpg", test::encodeJpeg(original, {.quality = 75})},
-        {12, "brighter.jpg", test::encodeJpeg(brighter(original, 1.05), {.quality = 92})},
+        {12, "brighter.jpg", test::encodeJpeg(test::brighter(original, 1.05), {.quality = 92})},
         {20, "black and white.jpg", test::encodeJpeg(original.convertToFormat(QImage::Format_Grayscale8), {.quality = 92})},
-        {21, "recoloured.jpg", test::encodeJpeg(recoloured(original), {.quality = 92})},
+        {21, "recoloured.jpg", test::encodeJpeg(test::recoloured(original), {.quality = 92})},
         {22, "mirror image.jpg", test::encodeJpeg(original.mirrored(true, false), {.quality = 92})},
         {23, "next frame.jpg", test::encodeJpeg(photo.copy(frame.translated(6, 3)), {.quality = 92})},
     };
