@@ -7,6 +7,7 @@
 // search runs once without its cache of hashes (the first search of a
 // catalogue) and once with it (every later one).
 //
+// With --warm, only the warm figures are taken (for a profile).
 // Dropping the page cache needs root; without it the cold figures are left
 // out. Without jdupes there is nothing to compare with, and the benchmark
 // says so and stops.
@@ -73,6 +74,7 @@ std::vector<test::FixtureRow> rowsOf(const ContentTree& tree, const QString& roo
 
 // Seconds of each step of one click.
 struct Steps {
+    double list = 0; // of listing, the list read in "DateTime, Name" order
     double listing = 0;
     double search = 0;
     double storing = 0;
@@ -85,7 +87,9 @@ struct Steps {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QStringList arguments = app.arguments().mid(1);
+    const bool warmOnly = arguments.removeAll(QStringLiteral("--warm")) > 0;
+    const int count = arguments.isEmpty() ? 100000 : arguments.front().toInt();
     if (QStandardPaths::findExecutable(QStringLiteral("jdupes")).isEmpty()) {
         std::printf("jdupes is not installed: nothing to compare with, no figures\n");
         return 0;
@@ -96,8 +100,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const ContentTree tree = makeContentTree(root, count);
     const test::TempCatalogue catalogue(rowsOf(tree, root));
-    const bool cold = dropPageCache();
-    if (!cold)
+    const bool cold = !warmOnly && dropPageCache();
+    if (!cold && !warmOnly)
         std::printf("the page cache cannot be dropped (not root?): warm figures only\n");
 
     const QString cacheFile = dir.path() + "/cache/Fingerprints.db";
@@ -113,6 +117,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         openList(pix, ListQuery::ForTagging);
+        steps.list = double(timer.nsecsElapsed()) / 1e9;
         RecordInputs records = recordInputs(pix);
         steps.listing = double(timer.nsecsElapsed()) / 1e9;
         FingerprintCache cache(cacheFile);
@@ -152,7 +157,7 @@ int main(int argc, char** argv)
     };
     auto report = [&](const char* what, const Steps& steps, const char* goal, double against) {
         printFigure(what, steps.total, goal, "jdupes -r", against);
-        std::printf("    listing %.3f s, search %.3f s, storing %d tags and counting %.3f s\n", steps.listing,
+        std::printf("    listing %.3f s (the list read %.3f s), search %.3f s, storing %d tags and counting %.3f s\n", steps.listing, steps.list,
                     steps.search, steps.tagged, steps.storing);
     };
 
