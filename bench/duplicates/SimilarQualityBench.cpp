@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -158,26 +159,55 @@ Groups findImageDupes(const std::vector<Picture>& pictures, const QString& root,
     return groups;
 }
 
+// Every pair of pictures of a family, with the closer look's measures.
 void printPairs(const std::vector<Picture>& pictures)
 {
-    std::printf("family kind distance sameShape kept moved colour luma meanMoved\n");
-    std::map<int, std::pair<PictureLook, quint64>> originals;
-    for (const Picture& picture : pictures) {
-        if (picture.kind == QLatin1String("original")) {
-            const EighthPicture eighth = decodeEighth(picture.file);
-            originals[picture.family] = {lookOf(eighth), perceptualHash(eighth.image)};
+    std::printf("family kind other distance sameShape kept moved meanMoved colour luma shift colourKept colourTurn\n");
+    std::map<int, std::vector<std::size_t>> families;
+    for (std::size_t place = 0; place < pictures.size(); ++place)
+        families[pictures[place].family].push_back(place);
+    std::vector<std::vector<std::size_t>> members;
+    for (auto& [family, places] : families)
+        members.push_back(places);
+    std::vector<QByteArray> lines(members.size());
+    std::atomic<bool> never{false};
+    forEachInParallel(qint64(members.size()), never, [&](qint64 index) {
+        const std::vector<std::size_t>& places = members[std::size_t(index)];
+        std::vector<PictureLook> looks;
+        std::vector<quint64> prints;
+        for (std::size_t place : places) {
+            const EighthPicture eighth = decodeEighth(pictures[place].file);
+            looks.push_back(lookOf(eighth));
+            prints.push_back(perceptualHash(eighth.image));
         }
-    }
-    for (const Picture& picture : pictures) {
-        if (picture.kind == QLatin1String("original"))
-            continue;
-        const EighthPicture eighth = decodeEighth(picture.file);
-        const auto& [look, print] = originals[picture.family];
-        const Likeness seen = likeness(look, lookOf(eighth));
-        std::printf("%03d %s %d %d %.4f %.3f %.2f %.2f %.3f\n", picture.family, qPrintable(picture.kind),
-                    hammingDistance(print, perceptualHash(eighth.image)), int(seen.sameShape), seen.kept, seen.moved,
-                    seen.colour, seen.luma, seen.meanMoved);
-    }
+        QByteArray& out = lines[std::size_t(index)];
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            for (std::size_t j = i + 1; j < places.size(); ++j) {
+                const Picture& a = pictures[places[i]];
+                const Picture& b = pictures[places[j]];
+                const bool aFirst = a.kind == QLatin1String("original") || (!a.isNear() && b.isNear());
+                const std::size_t first = aFirst ? i : j;
+                const std::size_t second = aFirst ? j : i;
+                const Likeness seen = likeness(looks[first], looks[second]);
+                out += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13\n")
+                           .arg(a.family, 3, 10, QLatin1Char('0'))
+                           .arg(pictures[places[first]].kind, pictures[places[second]].kind)
+                           .arg(hammingDistance(prints[first], prints[second]))
+                           .arg(int(seen.sameShape))
+                           .arg(seen.kept, 0, 'f', 4)
+                           .arg(seen.moved, 0, 'f', 3)
+                           .arg(seen.meanMoved, 0, 'f', 3)
+                           .arg(seen.colour, 0, 'f', 2)
+                           .arg(seen.luma, 0, 'f', 2)
+                           .arg(seen.shift, 0, 'f', 5)
+                           .arg(seen.colourKept, 0, 'f', 3)
+                           .arg(seen.colourTurn, 0, 'f', 3)
+                           .toUtf8();
+            }
+        }
+    });
+    for (const QByteArray& text : lines)
+        std::fputs(text.constData(), stdout);
 }
 
 void printScores(const std::vector<std::pair<QString, Score>>& scores)

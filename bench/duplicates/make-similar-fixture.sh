@@ -20,7 +20,9 @@
 #   near-misses: crop10 (the 90 % at the top left), crop25 (the central 75 %),
 #                mirror, shift (the next frame, 1, 2 or 3 % beside), region12
 #                (12 % of the area replaced by another photo's), grey, sepia,
-#                recolour (the central quarter's hues turned by 120 degrees)
+#                recolour (the central quarter's hues turned by 120 degrees);
+#                no grey or recolour for a photo without any colour
+#                (it would be the photo itself)
 set -euo pipefail
 
 work=${1:?usage: make-similar-fixture.sh WORK_DIR}
@@ -78,10 +80,15 @@ make_family() {
     "$im" "$other[0]" -background white -alpha remove -alpha off -colorspace sRGB -resize "${rw}x${rh}^" \
         -gravity center -extent "${rw}x${rh}" patch.ppm
     "$im" original.jpg patch.ppm -geometry "+$((cw * 45 / 100))+$((ch * 20 / 100))" -composite -quality 92 near-region12.jpg
-    "$im" original.jpg -colorspace Gray -quality 92 near-grey.jpg
-    "$im" original.jpg -sepia-tone 80% -quality 92 near-sepia.jpg
-    "$im" original.jpg \( +clone -gravity center -crop 50%x50%+0+0 +repage -modulate 100,100,167 \) \
-        -gravity center -composite -quality 92 near-recolour.jpg
+    # A photo with no colour at all has no black-and-white or recoloured
+    # version but itself: those would be copies, so they are not made.
+    if [ "$(identify -format '%[type]' original.jpg)" != Grayscale ]; then
+        "$im" original.jpg -colorspace Gray -quality 92 near-grey.jpg
+        "$im" original.jpg \( +clone -gravity center -crop 50%x50%+0+0 +repage -modulate 100,100,167 \) \
+            -gravity center -composite -quality 92 near-recolour.jpg
+    fi
+    # In colour even from a grey photo, which ImageMagick would keep grey.
+    "$im" original.jpg -colorspace sRGB -type TrueColor -sepia-tone 80% -quality 92 near-sepia.jpg
     rm -f "$base" patch.ppm
 }
 export -f make_family
@@ -91,7 +98,7 @@ mapfile -t paths < <(awk '!/^#/ {print $1 $2}' "$sources")
 count=${#paths[@]}
 for ((index = 0; index < count; ++index)); do
     number=$(printf '%03d' $((index + 1)))
-    [ -f "$work/similar/$number/near-recolour.jpg" ] && continue
+    [ -f "$work/similar/$number/near-sepia.jpg" ] && continue
     printf '%s\0%s\0%s\0%s\0' "$number" "$work/unpacked/${paths[index]}" \
         "$work/unpacked/${paths[(index + 1) % count]}" "$work/similar/$number"
 done | xargs -0 -n4 -P"$(nproc)" bash -c 'make_family "$@"' _

@@ -909,6 +909,15 @@ QByteArrayView Dataset::utf8At(int row, Field field) const
     return d->texts.utf8(d->rows[std::size_t(record)].textId(field));
 }
 
+std::optional<StoredMoment> Dataset::momentAt(int row) const
+{
+    d->placeWaiting();
+    const int record = d->recordAt(row);
+    if (record < 0 || d->rows[std::size_t(record)].isNull(Field::DateTime))
+        return std::nullopt;
+    return d->rows[std::size_t(record)].DateTime;
+}
+
 void Dataset::addListener(DatasetListener* listener) { d->listeners.push_back(listener); }
 
 void Dataset::removeListener(DatasetListener* listener)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "catalogue/Field.h"
+#include "catalogue/StoredDateTime.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -151,6 +152,8 @@ public:
     // string of each. Empty for null, another field, or no such row. Valid
     // while the dataset lives; they may be no valid UTF-8.
     QByteArrayView utf8At(int row, Field field) const;
+    // DateTime as the dataset keeps it; nothing for null or no such row.
+    std::optional<StoredMoment> momentAt(int row) const;
     int currentRow() const;                         // 0-based; -1 when empty
     // A grid's selection moves the current record here; clears BOF and EOF
     // unless the row is already current.

@@ -3,7 +3,7 @@
 #include "core/RegularFile.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,6 +54,16 @@ ssize_t readFull(int fd, char* buffer, std::size_t count)
     return ssize_t(filled);
 }
 
+// A worker's own buffer for reading, made once: a comparison of two files
+// a few kB long must not zero a quarter of a megabyte twice.
+char* readBuffer(int which)
+{
+    thread_local std::unique_ptr<char[]> buffers[2];
+    if (!buffers[which])
+        buffers[which] = std::make_unique_for_overwrite<char[]>(ReadChunk);
+    return buffers[which].get();
+}
+
 } // namespace
 
 int FileReader::open(const QString& path) const
@@ -92,11 +102,11 @@ std::optional<Hash128> contentHash(int fd, qint64 size, const std::atomic<bool>&
     if (!state)
         return std::nullopt;
     XXH3_128bits_reset(state);
-    std::vector<char> buffer(ReadChunk);
+    char* buffer = readBuffer(0);
     qint64 total = 0;
     bool ok = ::lseek(fd, 0, SEEK_SET) == 0;
     while (ok && !cancelled.load(std::memory_order_relaxed)) {
-        const ssize_t got = readFull(fd, buffer.data(), buffer.size());
+        const ssize_t got = readFull(fd, buffer, ReadChunk);
         if (got < 0) {
             ok = false;
             break;
@@ -104,7 +114,7 @@ std::optional<Hash128> contentHash(int fd, qint64 size, const std::atomic<bool>&
         if (got == 0)
             break;
         total += got;
-        XXH3_128bits_update(state, buffer.data(), std::size_t(got));
+        XXH3_128bits_update(state, buffer, std::size_t(got));
     }
     const Hash128 result = hashOf(XXH3_128bits_digest(state));
     XXH3_freeState(state);
@@ -117,14 +127,14 @@ std::optional<bool> sameBytes(int fdA, int fdB, const std::atomic<bool>& cancell
 {
     if (::lseek(fdA, 0, SEEK_SET) != 0 || ::lseek(fdB, 0, SEEK_SET) != 0)
         return std::nullopt;
-    std::vector<char> a(ReadChunk);
-    std::vector<char> b(ReadChunk);
+    char* a = readBuffer(0);
+    char* b = readBuffer(1);
     while (!cancelled.load(std::memory_order_relaxed)) {
-        const ssize_t gotA = readFull(fdA, a.data(), a.size());
-        const ssize_t gotB = readFull(fdB, b.data(), b.size());
+        const ssize_t gotA = readFull(fdA, a, ReadChunk);
+        const ssize_t gotB = readFull(fdB, b, ReadChunk);
         if (gotA < 0 || gotB < 0)
             return std::nullopt;
-        if (gotA != gotB || std::memcmp(a.data(), b.data(), std::size_t(gotA)) != 0)
+        if (gotA != gotB || std::memcmp(a, b, std::size_t(gotA)) != 0)
             return false;
         if (gotA == 0)
             return true;

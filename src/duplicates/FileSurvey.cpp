@@ -4,9 +4,15 @@
 #include "core/ReleaseMemory.h"
 #include "duplicates/FingerprintCache.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fotarium {
 
@@ -88,6 +94,49 @@ std::optional<PackedIdentity> packed(const FileIdentity& identity, std::vector<q
                           quint64(identity.size) << PackedIdentity::DeviceBits | quint64(device - devices.begin())};
 }
 
+// Looks up the files of a run of records a folder at a time: each folder is
+// opened once and its files looked up by name in it, as stat would by their
+// whole paths (links followed), without walking every path from the root.
+void identifyByFolder(const RecordInputs& records, std::size_t first, std::size_t count,
+                      std::vector<std::optional<FileIdentity>>& found, const std::atomic<bool>& cancelled)
+{
+    std::vector<QByteArray> paths(count);
+    std::vector<qsizetype> slash(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        paths[index] = QFile::encodeName(records.file(first + index));
+        slash[index] = paths[index].lastIndexOf('/');
+    }
+    auto folderOf = [&](std::size_t index) { return QByteArrayView(paths[index]).first(std::max<qsizetype>(slash[index], 0)); };
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return folderOf(a) < folderOf(b); });
+    std::vector<std::size_t> runStarts;
+    for (std::size_t at = 0; at < count; ++at) {
+        if (at == 0 || folderOf(order[at]) != folderOf(order[at - 1]))
+            runStarts.push_back(at);
+    }
+    runStarts.push_back(count);
+    forEachInParallel(qint64(runStarts.size() - 1), cancelled, [&](qint64 run) {
+        const std::size_t begin = runStarts[std::size_t(run)];
+        const std::size_t end = runStarts[std::size_t(run) + 1];
+        const std::size_t some = order[begin];
+        const int folder = slash[some] > 0 ? ::open(folderOf(some).toByteArray().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+        for (std::size_t at = begin; at < end; ++at) {
+            const std::size_t index = order[at];
+            if (folder < 0) {
+                found[index] = identifyFile(records.file(first + index));
+                continue;
+            }
+            struct stat info {};
+            found[index] = ::fstatat(folder, paths[index].constData() + slash[index] + 1, &info, 0) == 0 && S_ISREG(info.st_mode)
+                               ? std::optional(identityOf(info))
+                               : std::nullopt;
+        }
+        if (folder >= 0)
+            ::close(folder);
+    });
+}
+
 } // namespace
 
 std::optional<FileIdentity> FileSurvey::identityNow(int file) const
@@ -127,9 +176,7 @@ FileSurvey surveyFiles(RecordInputs records, const std::atomic<bool>& cancelled)
         // of their first records.
         for (std::size_t first = 0; first < count && !cancelled; first += SurveyChunk) {
             const std::size_t chunk = std::min(SurveyChunk, count - first);
-            forEachInParallel(qint64(chunk), cancelled, [&](qint64 index) {
-                found[std::size_t(index)] = identifyFile(survey.records.file(first + std::size_t(index)));
-            });
+            identifyByFolder(survey.records, first, chunk, found, cancelled);
             if (cancelled)
                 break;
             for (std::size_t index = 0; index < chunk; ++index) {

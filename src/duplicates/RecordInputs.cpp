@@ -84,16 +84,27 @@ void RecordInputs::reserve(std::size_t count)
 
 void RecordInputs::add(qint64 ref, const QString& path, const QString& name, const QDateTime& dateTime, bool tagged)
 {
+    add(ref, path.toUtf8(), name.toUtf8(), dateTime.isValid() ? std::optional(storedMoment(dateTime)) : std::nullopt,
+        tagged);
+}
+
+void RecordInputs::add(qint64 ref, QByteArrayView path, QByteArrayView name, std::optional<StoredMoment> moment,
+                       bool tagged)
+{
     refs_.push_back(ref);
-    times_.push_back(dateTime.isValid() ? dateTime.toMSecsSinceEpoch() : NoTime);
-    auto known = pathIndex_.constFind(path);
-    if (known == pathIndex_.constEnd()) {
-        known = pathIndex_.insert(path, quint32(pathTexts_.size()));
-        pathTexts_.append(path);
+    times_.push_back(moment.value_or(NoTime));
+    if (pathTexts_.isEmpty() || path != QByteArrayView(lastPath_)) {
+        const QString text = QString::fromUtf8(path);
+        auto known = pathIndex_.constFind(text);
+        if (known == pathIndex_.constEnd()) {
+            known = pathIndex_.insert(text, quint32(pathTexts_.size()));
+            pathTexts_.append(text);
+        }
+        lastPath_ = path.toByteArray();
+        lastPathIndex_ = *known;
     }
-    paths_.push_back(*known);
-    const QByteArray utf8 = name.toUtf8();
-    names_.insert(names_.end(), utf8.begin(), utf8.end());
+    paths_.push_back(lastPathIndex_);
+    names_.insert(names_.end(), name.begin(), name.end());
     nameStarts_.push_back(quint32(names_.size()));
     tagged_.push_back(tagged ? 1 : 0);
 }
@@ -121,6 +132,7 @@ void RecordInputs::sortByDateTimeAndName()
         return comesBeforeAsUtf16(nameOf(a), nameOf(b));
     });
     releaseMemory(pathIndex_);
+    lastPath_.clear();
     permute(times_, order);
     permute(refs_, order);
     permute(paths_, order);
@@ -143,9 +155,10 @@ RecordInputs recordInputs(const Dataset& pix)
     RecordInputs records;
     const int count = pix.RecordCount();
     records.reserve(std::size_t(count));
+    const QByteArray tagMark = TagMark.toUtf8();
     for (int row = 0; row < count; ++row)
-        records.add(pix.valueAt(row, Field::Ref).toLongLong(), pix.textAt(row, Field::Path), pix.textAt(row, Field::Name),
-                    pix.valueAt(row, Field::DateTime).toDateTime(), isTagged(pix, row));
+        records.add(pix.valueAt(row, Field::Ref).toLongLong(), pix.utf8At(row, Field::Path), pix.utf8At(row, Field::Name),
+                    pix.momentAt(row), pix.utf8At(row, Field::Tag) == QByteArrayView(tagMark));
     return records;
 }
 

@@ -5,11 +5,15 @@
 // no object on the heap of its own.
 #pragma once
 
+#include "catalogue/StoredDateTime.h"
+
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +43,9 @@ public:
 
     void reserve(std::size_t count);
     void add(qint64 ref, const QString& path, const QString& name, const QDateTime& dateTime, bool tagged);
+    // The same from the list's own UTF-8 texts and wall-clock moment, with
+    // no text or time converted on the way (a million records wait for it).
+    void add(qint64 ref, QByteArrayView path, QByteArrayView name, std::optional<StoredMoment> moment, bool tagged);
 
     std::size_t size() const { return refs_.size(); }
     qint64 ref(std::size_t record) const { return refs_[record]; }
@@ -60,7 +67,7 @@ private:
     }
 
     std::vector<qint64> refs_;
-    std::vector<qint64> times_; // milliseconds since the epoch; the least value for none
+    std::vector<qint64> times_; // wall-clock moments, as the list sorts them; the least value for none
     std::vector<quint32> paths_; // into pathTexts_
     // Every record's Name, one after the other in the records' order: record
     // r's is names_[nameStarts_[r]] up to nameStarts_[r + 1].
@@ -69,6 +76,8 @@ private:
     std::vector<char> names_;
     QStringList pathTexts_;
     QHash<QString, quint32> pathIndex_;
+    QByteArray lastPath_; // in UTF-8: records of one folder come one after the other
+    quint32 lastPathIndex_ = 0;
 };
 
 // Every record of the dataset's list, in its order.

@@ -17,6 +17,9 @@ constexpr double MaxOffset = 25.0;
 // Detail that even a flat tile is granted, in levels per cell, so that the
 // grain of a re-save on a clear sky does not count as movement.
 constexpr double FlatDetail = 1.5;
+// Steps of the search for how far one picture lies beside the other.
+constexpr int OffsetSteps = 4;
+
 
 struct Grid {
     int columns = 0;
@@ -145,6 +148,49 @@ std::vector<float> detailOf(const std::vector<float>& cells, Grid grid)
     return detail;
 }
 
+struct Offset {
+    double x = 0; // in cells
+    double y = 0;
+};
+
+// How far b's cells lie from a's, in cells, by least squares along a's
+// gradients: b(p) = a(p + offset) gives b - a = offset . gradient of a to a
+// first order. Flat pictures have no gradient to go by: FlatDetail per cell
+// holds the estimate back where there is next to none.
+Offset offsetOf(const std::vector<float>& a, const std::vector<float>& b, Grid grid)
+{
+    double xx = 0;
+    double xy = 0;
+    double yy = 0;
+    double xe = 0;
+    double ye = 0;
+    int count = 0;
+    for (int row = 1; row + 1 < grid.rows; ++row) {
+        for (int column = 1; column + 1 < grid.columns; ++column) {
+            const std::size_t at = std::size_t(row * grid.columns + column);
+            const double gx = (a[at + 1] - a[at - 1]) / 2.0;
+            const double gy = (a[at + std::size_t(grid.columns)] - a[at - std::size_t(grid.columns)]) / 2.0;
+            const double e = b[at] - a[at];
+            xx += gx * gx;
+            xy += gx * gy;
+            yy += gy * gy;
+            xe += gx * e;
+            ye += gy * e;
+            ++count;
+        }
+    }
+    const double flat = FlatDetail * FlatDetail * count;
+    xx += flat;
+    yy += flat;
+    const double determinant = xx * yy - xy * xy;
+    return {(yy * xe - xy * ye) / determinant, (xx * ye - xy * xe) / determinant};
+}
+
+QRectF moved(const QRectF& region, Offset offset, Grid grid)
+{
+    return region.translated(offset.x * region.width() / grid.columns, offset.y * region.height() / grid.rows);
+}
+
 } // namespace
 
 PictureLook lookOf(const EighthPicture& picture)
@@ -189,7 +235,12 @@ Likeness likeness(const PictureLook& a, const PictureLook& b)
         return result;
     const double aspectA = double(a.fullSize.width()) / a.fullSize.height();
     const double aspectB = double(b.fullSize.width()) / b.fullSize.height();
-    if (std::abs(aspectA / aspectB - 1.0) > AspectTolerance)
+    // A copy made smaller has whole pixels: each side may be half a pixel off.
+    const QSize smaller = qint64(a.fullSize.width()) * a.fullSize.height() < qint64(b.fullSize.width()) * b.fullSize.height()
+                              ? a.fullSize
+                              : b.fullSize;
+    const double rounding = 0.5 / smaller.width() + 0.5 / smaller.height();
+    if (std::abs(aspectA / aspectB - 1.0) > AspectTolerance + rounding)
         return result;
     result.sameShape = true;
 
@@ -237,10 +288,27 @@ Likeness likeness(const PictureLook& a, const PictureLook& b)
     std::vector<float> matchedA(lumaA.size());
     for (std::size_t i = 0; i < lumaA.size(); ++i)
         matchedA[i] = float(brightness.apply(lumaA[i]));
+    // A burst's next frame lies beside the other: how far, once the best
+    // fit is found, in a few steps that each sample a again where b lies.
+    Offset beside;
+    for (int step = 0; step < OffsetSteps; ++step) {
+        std::vector<float> shifted =
+            cellMeans(a.luma, a.width, a.height, moved(centralPart(a, keptOfA), beside, grid), grid);
+        for (float& level : shifted)
+            level = float(brightness.apply(level));
+        const Offset more = offsetOf(shifted, lumaB, grid);
+        beside.x += more.x;
+        beside.y += more.y;
+    }
+    result.shift = std::hypot(beside.x / grid.columns, beside.y / grid.rows);
     const std::vector<float> detailA = detailOf(matchedA, grid);
     const std::vector<float> detailB = detailOf(lumaB, grid);
 
     int tiles = 0;
+    double colourOfA = 0;
+    double colourOfB = 0;
+    double turnSum = 0;
+    double turnWeight = 0;
     for (int top = 0; top < grid.rows; top += TileCells) {
         for (int left = 0; left < grid.columns; left += TileCells) {
             const int bottom = std::min(grid.rows, top + TileCells);
@@ -262,6 +330,17 @@ Likeness likeness(const PictureLook& a, const PictureLook& b)
                 offset += lumaB[at] - matchedA[at];
                 blue += blueB[at] - brightness.gain * blueA[at];
                 red += redB[at] - brightness.gain * redA[at];
+                const double colourA = brightness.gain * std::hypot(blueA[at], redA[at]);
+                const double colourB = std::hypot(blueB[at], redB[at]);
+                colourOfA += colourA;
+                colourOfB += colourB;
+                const double weight = std::max(0.0, colourA - ColourFloor) * std::max(0.0, colourB - ColourFloor);
+                if (weight > 0) {
+                    const double cosine = (blueA[at] * blueB[at] + redA[at] * redB[at]) * brightness.gain
+                                        / (colourA * colourB);
+                    turnSum += weight * (1 - cosine);
+                    turnWeight += weight;
+                }
             });
             offset /= count;
             double difference = 0;
@@ -276,18 +355,24 @@ Likeness likeness(const PictureLook& a, const PictureLook& b)
             ++tiles;
             // Colour is compared over whole tiles: a scaled JPEG's colour is
             // blurred at a different scale than a whole decode's.
-            result.colour = std::max(result.colour, (std::abs(blue) + std::abs(red)) / count);
+            const double colour = (std::abs(blue) + std::abs(red)) / count;
+            result.colour = std::max(result.colour, colour);
+
             result.luma = std::max(result.luma, std::abs(offset));
         }
     }
     result.meanMoved /= tiles;
+    const double granted = ColourFloor * grid.columns * grid.rows;
+    result.colourKept = (std::min(colourOfA, colourOfB) + granted) / (std::max(colourOfA, colourOfB) + granted);
+    result.colourTurn = turnWeight > 0 ? turnSum / turnWeight : 0;
     return result;
 }
 
 bool looksAlike(const Likeness& likeness)
 {
     return likeness.sameShape && likeness.moved < MovedBound && likeness.meanMoved < MeanMovedBound
-        && likeness.colour < ColourBound;
+        && likeness.colour < ColourBound && likeness.shift < ShiftBound && likeness.colourKept > ColourKeptBound
+        && likeness.colourTurn < ColourTurnBound;
 }
 
 bool looksAlike(const PictureLook& a, const PictureLook& b)

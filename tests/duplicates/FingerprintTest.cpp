@@ -35,19 +35,6 @@ TEST(Fingerprint, FindsCopiesAndNoOtherPhoto)
     }
 }
 
-QImage brighter(const QImage& image, double factor)
-{
-    QImage result = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < result.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x) {
-            auto scaled = [&](int level) { return std::min(255, int(level * factor + 0.5)); };
-            line[x] = qRgb(scaled(qRed(line[x])), scaled(qGreen(line[x])), scaled(qBlue(line[x])));
-        }
-    }
-    return result;
-}
-
 // The closer look alone, on the versions of a photo that keep its
 // fingerprint near: a brighter copy is the same picture; black and white,
 // other colours at the same brightness and a mirror image are not.
@@ -61,7 +48,7 @@ TEST(PictureLook, SeesBrightnessAsACopyAndColourOrMirroringAsAnotherPicture)
         QImage picture;
         bool alike;
     } cases[] = {
-        {"5 % brighter", brighter(original, 1.05), true},
+        {"5 % brighter", test::brighter(original, 1.05), true},
         {"black and white", original.convertToFormat(QImage::Format_Grayscale8), false},
         {"red and blue swapped", original.rgbSwapped(), false},
         {"mirror image", original.mirrored(true, false), false},
@@ -70,6 +57,20 @@ TEST(PictureLook, SeesBrightnessAsACopyAndColourOrMirroringAsAnotherPicture)
         const EighthPicture other = decodeEighth(dir.write(QString(c.what) + ".jpg", test::encodeJpeg(c.picture)));
         EXPECT_EQ(looksAlike(kept, other), c.alike) << c.what;
     }
+}
+
+// A photo without colour has no black-and-white version but itself: saved
+// again in black and white it is a copy, though its colour version was not.
+TEST(PictureLook, APhotoWithoutColourIsItsOwnBlackAndWhiteVersion)
+{
+    const test::TempDir dir;
+    const QImage grey = QImage(QStringLiteral(FOTARIUM_TEST_DATA "/coffee.jpg"))
+                            .convertToFormat(QImage::Format_Grayscale8)
+                            .convertToFormat(QImage::Format_RGB32);
+    const EighthPicture kept = decodeEighth(dir.write("grey in colour.jpg", test::encodeJpeg(grey)));
+    const EighthPicture other = decodeEighth(
+        dir.write("black and white.jpg", test::encodeJpeg(grey.convertToFormat(QImage::Format_Grayscale8), {.quality = 75})));
+    EXPECT_TRUE(looksAlike(kept, other));
 }
 
 TEST(Fingerprint, DamagedPicturesHaveNone)

@@ -102,4 +102,30 @@ std::vector<NamedPicture> otherPhotosThan(int seed, const QSize& size)
     return photos;
 }
 
+QImage recoloured(const QImage& image)
+{
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = result.height() / 4; y < result.height() * 3 / 4; ++y) {
+        for (int x = result.width() / 4; x < result.width() * 3 / 4; ++x) {
+            const QColor colour = result.pixelColor(x, y).toHsv();
+            result.setPixelColor(x, y, QColor::fromHsv((std::max(colour.hue(), 0) + 120) % 360, colour.saturation(),
+                                                       colour.value()));
+        }
+    }
+    return result;
+}
+
+QImage brighter(const QImage& image, double factor)
+{
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            auto scaled = [&](int level) { return std::min(255, int(level * factor + 0.5)); };
+            line[x] = qRgb(scaled(qRed(line[x])), scaled(qGreen(line[x])), scaled(qBlue(line[x])));
+        }
+    }
+    return result;
+}
+
 } // namespace fotarium::test

@@ -31,4 +31,10 @@ std::vector<NamedPicture> copiesOf(const QImage& original);
 // Other photos: other scenes, and frames of the same scene's burst.
 std::vector<NamedPicture> otherPhotosThan(int seed, const QSize& size);
 
+// Every level multiplied by factor, as a brightness control does, clipped at white.
+QImage brighter(const QImage& image, double factor);
+
+// Every pixel's hue turned by a third of the circle inside the central quarter.
+QImage recoloured(const QImage& image);
+
 } // namespace fotarium::test

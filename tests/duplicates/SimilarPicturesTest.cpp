@@ -143,6 +143,40 @@ TEST(SimilarPictures, AReferenceFoldersCopyIsKeptBeforeMorePixels)
     EXPECT_LT(plan.looks[0].worstTile, 255);
 }
 
+// A real photo (scikit-image's coffee, from Debian's python3-skimage) and its
+// versions: the copies are tagged, the other pictures are not.
+TEST(SimilarPictures, TagsTheCopiesOfARealPhotoAndNoneOfItsOtherVersions)
+{
+    const QImage photo(QStringLiteral(FOTARIUM_TEST_DATA "/coffee.jpg"));
+    ASSERT_FALSE(photo.isNull());
+    const QRect frame(3, 2, photo.width() - 12, photo.height() - 8);
+    const QImage original = photo.copy(frame);
+    const test::TempDir dir;
+    const struct {
+        qint64 ref;
+        const char* name;
+        QByteArray bytes;
+    } versions[] = {
+        {1, "original.jpg", test::encodeJpeg(original, {.quality = 92})},
+        {10, "half size.jpg", test::encodeJpeg(original.scaled(original.size() / 2, Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation), {.quality = 90})},
+        {11, "saved again.jpg", test::encodeJpeg(original, {.quality = 75})},
+        {12, "brighter.jpg", test::encodeJpeg(test::brighter(original, 1.05), {.quality = 92})},
+        {20, "black and white.jpg", test::encodeJpeg(original.convertToFormat(QImage::Format_Grayscale8), {.quality = 92})},
+        {21, "recoloured.jpg", test::encodeJpeg(test::recoloured(original), {.quality = 92})},
+        {22, "mirror image.jpg", test::encodeJpeg(original.mirrored(true, false), {.quality = 92})},
+        {23, "next frame.jpg", test::encodeJpeg(photo.copy(frame.translated(6, 3)), {.quality = 92})},
+    };
+    std::vector<RecordInput> records;
+    for (const auto& version : versions)
+        records.push_back(record(version.ref, dir.write(version.name, version.bytes), version.ref == 1 ? 1 : 2));
+    Search search;
+    const TagPlan plan = search.run(records);
+    ASSERT_EQ(plan.groupCount(), 1u);
+    EXPECT_EQ(plan.kept(0).ref, 1);
+    EXPECT_EQ(test::plannedRefs(plan), (QList<qint64>{10, 11, 12}));
+}
+
 TEST(SimilarPictures, SecondRunReadsOnlyWhatItConfirmsAndWhatChanged)
 {
     const PictureTree tree;
