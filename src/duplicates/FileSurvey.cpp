@@ -237,7 +237,7 @@ std::vector<int> taggableRecords(const FileSurvey& survey, int file)
 }
 
 bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::span<const int> files,
-               std::span<const int> filesLeftAlone)
+               std::span<const int> filesLeftAlone, const GroupLook& look)
 {
     const auto planned = [&](int record) {
         return PlannedRecord{survey.records.ref(std::size_t(record)), survey.files[std::size_t(survey.fileOf(record))],
@@ -259,9 +259,20 @@ bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::spa
             plan.records.push_back(planned(record));
         noteLeftAlone(file, taggable);
     }
-    for (int file : filesLeftAlone)
-        noteLeftAlone(file, {});
+    for (int file : filesLeftAlone) {
+        if (file != survey.fileOf(keptRecord))
+            noteLeftAlone(file, {});
+    }
     if (plan.records.size() == start + 1) {
+        // Nothing to tag, yet the review shows the group: a second run of the
+        // search, or tags set by hand, must not make its copies vanish there.
+        if (plan.leftAlone.size() > leftAloneStart) {
+            plan.untouchedStart.push_back(int(plan.untouched.size()));
+            plan.untouched.push_back(plan.records.back());
+            plan.untouched.insert(plan.untouched.end(), plan.leftAlone.begin() + qsizetype(leftAloneStart),
+                                  plan.leftAlone.end());
+            plan.untouchedLooks.push_back(look);
+        }
         plan.records.pop_back();
         plan.leftAlone.resize(leftAloneStart);
         return false;

@@ -73,10 +73,11 @@ std::vector<int> taggableRecords(const FileSurvey& survey, int file);
 
 // Adds a group to the plan: its kept record, then the records of the files
 // given that a search may tag; the group's other records, and those of the
-// files left alone, as left alone. Nothing, and false, when there is nothing
-// to tag.
+// files left alone, as left alone. False when there is nothing to tag: the
+// group then goes, when it holds another record, to the plan's untouched
+// groups for the review, with the look given.
 bool planGroup(TagPlan& plan, const FileSurvey& survey, int keptRecord, std::span<const int> files,
-               std::span<const int> filesLeftAlone = {});
+               std::span<const int> filesLeftAlone = {}, const GroupLook& look = {});
 
 class FingerprintCache;
 

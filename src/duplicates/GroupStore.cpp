@@ -55,7 +55,7 @@ StoredMember member(const PlannedRecord& record, MemberRole role)
 std::vector<StoredGroup> groupsOf(const TagPlan& plan)
 {
     std::vector<StoredGroup> groups;
-    groups.reserve(plan.groupCount());
+    groups.reserve(plan.groupCount() + plan.untouchedCount());
     for (std::size_t group = 0; group < plan.groupCount(); ++group) {
         StoredGroup stored;
         stored.search = plan.search;
@@ -67,6 +67,18 @@ std::vector<StoredGroup> groupsOf(const TagPlan& plan)
         for (const PlannedRecord& record : plan.toTag(group))
             stored.members.push_back(member(record, MemberRole::TaggedBySearch));
         for (const PlannedRecord& record : plan.leftAloneIn(group))
+            stored.members.push_back(member(record, MemberRole::LeftAlone));
+        groups.push_back(std::move(stored));
+    }
+    // Those with nothing left to tag, all left alone but the kept one.
+    for (std::size_t group = 0; group < plan.untouchedCount(); ++group) {
+        StoredGroup stored;
+        stored.search = plan.search;
+        stored.bitsApart = plan.untouchedLooks[group].bitsApart;
+        stored.worstTile = plan.untouchedLooks[group].worstTile;
+        const std::span<const PlannedRecord> records = plan.untouchedGroup(group);
+        stored.members.push_back(member(records.front(), MemberRole::Kept));
+        for (const PlannedRecord& record : records.subspan(1))
             stored.members.push_back(member(record, MemberRole::LeftAlone));
         groups.push_back(std::move(stored));
     }

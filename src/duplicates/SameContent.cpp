@@ -271,9 +271,13 @@ struct ContentSearch : SearchState {
                 records.insert(records.end(), ofFile.begin(), ofFile.end());
             }
             std::sort(records.begin(), records.end());
+            if (std::all_of(records.begin(), records.end(),
+                            [&](int record) { return survey.records.tagged(std::size_t(record)); })) {
+                // Tagged whole already: for the review only, kept as the rules would keep it.
+                planGroup(plan, survey, keptOf(std::move(records)), {}, files);
+                continue;
+            }
             std::erase_if(records, [&](int record) { return survey.records.tagged(std::size_t(record)); });
-            if (records.empty())
-                continue; // tagged whole already
             const int kept = keptOf(std::move(records));
             const int keptFile = survey.fileOf(kept);
             const std::size_t first = comparisons.size();
@@ -286,8 +290,10 @@ struct ContentSearch : SearchState {
                 else
                     comparisons.push_back({keptFile, file});
             }
-            if (comparisons.size() == first)
+            if (comparisons.size() == first) {
+                planGroup(plan, survey, kept, {}, untaggable); // for the review only
                 continue;
+            }
             keptRecords.push_back(kept);
             leftAloneFiles.add(untaggable);
             comparisonsOfGroup.emplace_back(first, comparisons.size());

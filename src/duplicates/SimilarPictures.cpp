@@ -253,11 +253,19 @@ struct SimilarSearch : SearchState {
     {
         const auto firstRecord = [&](int place) { return survey.firstRecordOf(order[std::size_t(place)]); };
         const qint64 time = survey.records.time(std::size_t(firstRecord(group.front())));
+        // A group tagged whole gets no tag: its kept one, for the review, is
+        // chosen among its tagged records as it would be among untagged ones.
+        const bool taggedWhole = std::all_of(group.begin(), group.end(), [&](int place) {
+            const std::vector<int> records = survey.recordsOf(order[std::size_t(place)]);
+            return std::all_of(records.begin(), records.end(),
+                               [&](int record) { return survey.records.tagged(std::size_t(record)); });
+        });
         std::vector<int> ties{0};
         for (std::size_t member = 1; member < group.size(); ++member) {
             const int record = firstRecord(group[member]);
             if (runs[std::size_t(group[member])] == runs[std::size_t(group.front())]
-                && survey.records.time(std::size_t(record)) == time && !survey.records.tagged(std::size_t(record)))
+                && survey.records.time(std::size_t(record)) == time
+                && (taggedWhole || !survey.records.tagged(std::size_t(record))))
                 ties.push_back(int(member));
         }
         if (ties.size() < 2)
@@ -333,10 +341,11 @@ struct SimilarSearch : SearchState {
             const auto kept = std::find_if(records.begin(), records.end(),
                                            [&](int record) { return !survey.records.tagged(std::size_t(record)); });
             if (kept == records.end()) {
-                ++plan.groupsFound; // tagged already: no new tag
+                ++plan.groupsFound; // tagged already: no new tag, but the review shows it
+                planGroup(plan, survey, records.front(), {}, files.subspan(1), found.looks[group]);
                 continue;
             }
-            if (planGroup(plan, survey, *kept, files.subspan(1))) {
+            if (planGroup(plan, survey, *kept, files.subspan(1), {}, found.looks[group])) {
                 ++plan.groupsFound;
                 plan.looks.push_back(found.looks[group]);
             }

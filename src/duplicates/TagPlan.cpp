@@ -38,6 +38,13 @@ std::span<const PlannedRecord> TagPlan::leftAloneIn(std::size_t group) const
     return std::span(leftAlone).subspan(start, end - start);
 }
 
+std::span<const PlannedRecord> TagPlan::untouchedGroup(std::size_t group) const
+{
+    const std::size_t start = std::size_t(untouchedStart[group]);
+    const std::size_t end = group + 1 < untouchedStart.size() ? std::size_t(untouchedStart[group + 1]) : untouched.size();
+    return std::span(untouched).subspan(start, end - start);
+}
+
 void TagPlan::clearGroups()
 {
     releaseMemory(records);
@@ -45,6 +52,9 @@ void TagPlan::clearGroups()
     releaseMemory(leftAlone);
     releaseMemory(leftAloneStart);
     releaseMemory(looks);
+    releaseMemory(untouched);
+    releaseMemory(untouchedStart);
+    releaseMemory(untouchedLooks);
 }
 
 AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan)

@@ -45,6 +45,13 @@ struct TagPlan {
     std::vector<PlannedRecord> leftAlone;
     std::vector<int> leftAloneStart;
     std::vector<GroupLook> looks;
+    // For the review only, the groups with nothing left to tag (tagged whole
+    // already, or whose other records are all left alone): each its kept
+    // record, then the rest, group g's from untouchedStart[g] up to the next
+    // group's start, and how close it came.
+    std::vector<PlannedRecord> untouched;
+    std::vector<int> untouchedStart;
+    std::vector<GroupLook> untouchedLooks;
     std::vector<quint64> devices;
     int groupsFound = 0;              // including those already tagged whole
     int sharedFileRecords = 0;        // records naming a file that another record names too
@@ -57,6 +64,9 @@ struct TagPlan {
     const PlannedRecord& kept(std::size_t group) const { return records[std::size_t(groupStart[group])]; }
     std::span<const PlannedRecord> toTag(std::size_t group) const;
     std::span<const PlannedRecord> leftAloneIn(std::size_t group) const;
+    std::size_t untouchedCount() const { return untouchedStart.size(); }
+    // The kept record first.
+    std::span<const PlannedRecord> untouchedGroup(std::size_t group) const;
     int plannedTags() const { return int(records.size() - groupStart.size()); }
     void clearGroups();
 };

@@ -1,8 +1,15 @@
 #include "catalogue/Database.h"
+#include "catalogue/RecordWalk.h"
 #include "catalogue/Statement.h"
+#include "catalogue/TagCommands.h"
 #include "duplicates/CatalogueReview.h"
 #include "duplicates/GroupStore.h"
+#include "duplicates/SameContent.h"
+#include "duplicates/SimilarPictures.h"
 #include "duplicates/TagPlan.h"
+#include "DuplicateTesting.h"
+#include "SceneFixtures.h"
+#include "support/JpegFixtures.h"
 #include "support/CommandTesting.h"
 #include "support/TempDir.h"
 
@@ -269,6 +276,77 @@ TEST(CatalogueReview, TheGroupsSurviveARestartAndOtherCataloguesSeeNone)
     QDir().mkpath(dir.path() + "Groups.db");
     GroupStore folder(dir.path() + "Groups.db", identifyCatalogue(r.f.catalogue.fileName()));
     EXPECT_TRUE(openDuplicateReview(r.f.pix, folder, {})->problem().startsWith("The groups of the last searches are gone: "));
+}
+
+// A search run again over the copies it tagged, or over copies tagged by
+// hand, finds nothing left to tag, yet its groups stay stored for the review
+// with every record, the one the rules keep first.
+TEST(CatalogueReview, ASearchRunAgainKeepsItsGroupsForTheReview)
+{
+    const test::TempDir files;
+    const QByteArray jpeg = test::encodeJpeg(test::scene(1, QSize(256, 192)));
+    const QString a = files.write("a.jpg", jpeg);
+    const QString copy = files.write("a (1).jpg", jpeg);
+    files.write("other.jpg", test::encodeJpeg(test::scene(2, QSize(256, 192))));
+    test::CountingReader reader;
+    const PictureReader pictures;
+    WorkProgress progress;
+    struct Case {
+        SearchKind search;
+        std::function<TagPlan(RecordInputs, FingerprintCache&)> run;
+    };
+    const std::vector<Case> cases{
+        {SearchKind::SameContent, [&](RecordInputs records, FingerprintCache& cache) {
+             return planSameContent(std::move(records), {reader, cache, progress});
+         }},
+        {SearchKind::Similar, [&](RecordInputs records, FingerprintCache& cache) {
+             return planSimilar(std::move(records), pictures, cache, progress);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.search));
+        const test::TempDir cacheDir;
+        FingerprintCache cache(cacheDir.path() + "Fingerprints.db");
+        test::CommandFixture f{{row(1, "a.jpg", "2001-01-01 12:00:00", {}, files.path()),
+                                row(2, "a (1).jpg", "2001-01-01 12:00:00", {}, files.path()),
+                                row(3, "other.jpg", "2001-01-01 12:00:00", {}, files.path())}};
+        GroupStore store(cacheDir.path() + "Groups.db", identifyCatalogue(f.catalogue.fileName()));
+        const auto search = [&](bool aTagged, bool copyTagged) {
+            const TagPlan plan = c.run(std::vector<RecordInput>{test::record(1, a, 1, aTagged), test::record(2, copy, 1, copyTagged),
+                                        test::record(3, files.path() + "other.jpg", 1)},
+                                       cache);
+            store.replace(plan);
+            return plan;
+        };
+        const auto reviewed = [&] {
+            const std::unique_ptr<DuplicateReview> review = openDuplicateReview(f.pix, store, {});
+            QStringList lines;
+            for (const ReviewGroup& group : review->groups()) {
+                EXPECT_EQ(group.search, c.search);
+                for (const ReviewRecord& record : review->records(group.id))
+                    lines << QStringLiteral("%1 %2%3").arg(record.ref).arg(record.tagged ? "y" : "-").arg(record.keptBySearch ? "k" : "");
+            }
+            return lines;
+        };
+
+        const TagPlan first = search(false, false);
+        EXPECT_EQ(test::plannedRefs(first), (QList<qint64>{2}));
+        EXPECT_EQ(applyTagPlan(f.pix, first).tagged, 1);
+        EXPECT_EQ(reviewed(), (QStringList{"1 -k", "2 y"}));
+
+        // Run again: nothing to tag, the same group shown.
+        const TagPlan second = search(false, true);
+        EXPECT_EQ(test::plannedRefs(second), QList<qint64>{});
+        EXPECT_EQ(applyTagPlan(f.pix, second).tagged, 0);
+        EXPECT_EQ(reviewed(), (QStringList{"1 -k", "2 y"}));
+
+        // Every copy tagged by hand: every record stored, none tagged anew.
+        storeTagByRef(f.pix, 1, TagMark);
+        const TagPlan third = search(true, true);
+        EXPECT_EQ(applyTagPlan(f.pix, third).tagged, 0);
+        EXPECT_EQ(reviewed(), (QStringList{"1 yk", "2 y"}));
+        EXPECT_EQ(test::tags(f), (QStringList{"1:y", "2:y", "3:-"}));
+    }
 }
 
 } // namespace
