@@ -157,7 +157,8 @@ TEST(SimilarPictures, TagsTheCopiesOfARealPhotoAndNoneOfItsOtherVersions)
         const char* name;
         QByteArray bytes;
     } versions[] = {
-        {1, "original.jpg", test::encodeJpeg(original, {.quality = 92})},
+        // Kept as the largest file among those with the most pixels.
+        {1, "original.jpg", test::encodeJpeg(original, {.quality = 97})},
         {10, "half size.jpg", test::encodeJpeg(original.scaled(original.size() / 2, Qt::IgnoreAspectRatio,
                                                                 Qt::SmoothTransformation), {.quality = 90})},
         {11, "saved again.jpg", test::encodeJpeg(original, {.quality = 75})},
