@@ -19,7 +19,7 @@ namespace {
 // An Exif payload written by hand, as cameras write it: IFD0 with Make, Model,
 // Orientation and the pointer to the Exif IFD, which holds DateTimeOriginal;
 // texts longer than four bytes lie after the IFDs, at their offsets.
-struct ExifSpec {
+struct ExifFields {
     bool bigEndian = false;
     QByteArray make = "Canon";
     QByteArray model = "Canon EOS 5D";
@@ -50,10 +50,10 @@ private:
     bool bigEndian_;
 };
 
-QByteArray exifOf(const ExifSpec& spec)
+QByteArray exifOf(const ExifFields& fields)
 {
-    const TiffWriter w(spec.bigEndian);
-    QByteArray tiff(spec.bigEndian ? "MM" : "II");
+    const TiffWriter w(fields.bigEndian);
+    QByteArray tiff(fields.bigEndian ? "MM" : "II");
     w.word(tiff, 42);
     w.longWord(tiff, 8);
     const quint32 ifd0Size = 2 + 4 * 12 + 4;
@@ -74,12 +74,12 @@ QByteArray exifOf(const ExifSpec& spec)
         }
     };
     w.word(tiff, 4);
-    ascii(tiff, 0x010F, spec.make);
-    ascii(tiff, 0x0110, spec.model);
+    ascii(tiff, 0x010F, fields.make);
+    ascii(tiff, 0x0110, fields.model);
     w.word(tiff, 0x0112);
     w.word(tiff, 3);
     w.longWord(tiff, 1);
-    w.word(tiff, quint32(spec.orientation));
+    w.word(tiff, quint32(fields.orientation));
     w.word(tiff, 0);
     w.word(tiff, 0x8769);
     w.word(tiff, 4);
@@ -87,7 +87,7 @@ QByteArray exifOf(const ExifSpec& spec)
     w.longWord(tiff, exifIfd);
     w.longWord(tiff, 0);
     w.word(tiff, 1);
-    ascii(tiff, 0x9003, spec.taken);
+    ascii(tiff, 0x9003, fields.taken);
     w.longWord(tiff, 0);
     return QByteArray("Exif\0\0", 6) + tiff + texts;
 }
@@ -124,9 +124,9 @@ const QDateTime Taken(QDate(2024, 8, 17), QTime(10, 15));
 TEST(ExifFacts, ReadsTheDateTakenAndTheCameraInEitherByteOrder)
 {
     for (const bool bigEndian : {false, true}) {
-        ExifSpec spec;
-        spec.bigEndian = bigEndian;
-        const ExifFacts facts = factsOf(jpegWith(exifOf(spec)));
+        ExifFields fields;
+        fields.bigEndian = bigEndian;
+        const ExifFacts facts = factsOf(jpegWith(exifOf(fields)));
         EXPECT_EQ(facts.taken, Taken) << bigEndian;
         EXPECT_EQ(facts.camera, QStringLiteral("Canon EOS 5D")) << bigEndian;
     }
@@ -144,12 +144,12 @@ TEST(ExifFacts, DamagedOrMissingExifGivesNone)
         bool taken;
         QString camera;
     };
-    ExifSpec noClock;
+    ExifFields noClock;
     noClock.taken = "0000:00:00 00:00:00";
-    ExifSpec modelOnly;
+    ExifFields modelOnly;
     modelOnly.make = "";
     modelOnly.model = "DSC-RX100";
-    ExifSpec differentMake;
+    ExifFields differentMake;
     differentMake.make = "NIKON CORPORATION";
     differentMake.model = "D750";
     const std::vector<Case> cases{
@@ -178,7 +178,7 @@ TEST(ExifFacts, DamagedOrMissingExifGivesNone)
 TEST(PictureFacts, ReadsTheHeaderOfAFileWithoutBlockingOnAFifo)
 {
     const TempDir dir;
-    ExifSpec turned;
+    ExifFields turned;
     turned.orientation = 6;
     const QByteArray jpeg = jpegWith(exifOf(turned), QSize(40, 30));
     const QString photo = dir.write(QStringLiteral("photo.jpg"), jpeg);
