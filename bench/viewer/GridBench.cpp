@@ -10,15 +10,8 @@
 // A catalogue file that does not exist yet is made with that many records and
 // kept, so that a large one is made once and reused.
 #include "catalogue/CatalogueCommands.h"
-#include "catalogue/CatalogueSetup.h"
-#include "catalogue/Database.h"
 #include "catalogue/Dataset.h"
-#include "catalogue/ListQueries.h"
-#include "core/Settings.h"
-#include "support/TempCatalogue.h"
-#include "viewer/CatalogueGrid.h"
-#include "viewer/PixGridDelegate.h"
-#include "viewer/PixTableModel.h"
+#include "SearchGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,23 +53,10 @@ int main(int argc, char* argv[])
 
     QTemporaryDir dir;
     const QString fileName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("Fotarium.db"));
-    if (!QFile::exists(fileName)) {
-        createEmptyCatalogue(fileName);
-        test::fillCatalogue(fileName, test::realisticRows(records));
-    }
-    Database database(fileName, Database::OpenMode::ReadOnly);
-    Dataset pix(database);
-    pix.SetIndexFieldNames(QStringLiteral("Name"));
-    openList(pix, ListQuery::AllRecords);
-    pix.moveTo(pix.RecordCount() / 3);
-
-    const Settings settings;
-    PixTableModel model(pix, {Field::Tag, Field::Path, Field::Name, Field::DateTime, Field::Size, Field::Ref});
-    PixGridDelegate delegate(pix, settings, {});
-    CatalogueGrid grid(&model);
-    grid.setItemDelegate(&delegate);
-    grid.resize(865, 574);
-    grid.show();
+    bench::SearchGrid search(fileName, records);
+    Dataset& pix = *search.pix;
+    CatalogueGrid& grid = *search.grid;
+    PixTableModel& model = *search.model;
     QCoreApplication::processEvents();
     QImage screen(grid.size(), QImage::Format_RGB32);
     const auto paint = [&] {
@@ -84,7 +64,7 @@ int main(int argc, char* argv[])
         QPainter painter(&screen);
         grid.render(&painter);
     };
-    const int rows = grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1;
+    const int rows = search.pageRows();
 
     std::printf("%d records; each figure the median of 5 runs, the grid repainted after it\n", pix.RecordCount());
     double byDateTime = 0;

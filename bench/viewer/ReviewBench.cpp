@@ -9,21 +9,14 @@
 // files; thumbnails and the large view come later, off the window's thread.
 //
 //   build/bench/viewer/viewer_review_bench [groups]
-#include "catalogue/CatalogueCommands.h"
-#include "catalogue/CatalogueSetup.h"
-#include "catalogue/Database.h"
+#include "SearchGrid.h"
 #include "catalogue/Dataset.h"
-#include "catalogue/ListQueries.h"
-#include "core/Settings.h"
 #include "support/FakeDuplicateReview.h"
 #include "support/JpegFixtures.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedSystemSeam.h"
-#include "support/TempCatalogue.h"
 #include "viewer/CatalogueGrid.h"
 #include "viewer/DuplicateReviewWindow.h"
-#include "viewer/PixGridDelegate.h"
-#include "viewer/PixTableModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -230,25 +223,13 @@ int main(int argc, char* argv[])
     std::printf("  with the groups read from the file first          %8.1f ms   %.2fx   (goal <= 1.5x)\n",
                 readMs + openMs, (readMs + openMs) / sqliteMs);
 
-    // The Search grid over a catalogue of as many records, as viewer_grid_bench sets it.
-    const QString catalogue = dir.filePath(QStringLiteral("Fotarium.db"));
-    createEmptyCatalogue(catalogue);
-    test::fillCatalogue(catalogue, test::realisticRows(records));
-    Database database(catalogue, Database::OpenMode::ReadOnly);
-    Dataset pix(database);
-    pix.SetIndexFieldNames(QStringLiteral("Name"));
-    openList(pix, ListQuery::AllRecords);
-    pix.moveTo(pix.RecordCount() / 3);
-    const Settings settings;
-    PixTableModel model(pix, {Field::Tag, Field::Path, Field::Name, Field::DateTime, Field::Size, Field::Ref});
-    PixGridDelegate delegate(pix, settings, {});
-    CatalogueGrid grid(&model);
-    grid.setItemDelegate(&delegate);
-    grid.resize(865, 574);
-    grid.show();
+    // The Search grid over a catalogue of as many records, as viewer_grid_bench measures it.
+    bench::SearchGrid search(dir.filePath(QStringLiteral("Fotarium.db")), records);
+    Dataset& pix = *search.pix;
+    CatalogueGrid& grid = *search.grid;
     QImage gridScreen(grid.size(), QImage::Format_RGB32);
     render(grid, gridScreen);
-    const int rows = grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1;
+    const int rows = search.pageRows();
 
     // Moving on: Down in the list of groups, the window painted after it,
     // taken in turn with a page down of the grid, so that both meet the

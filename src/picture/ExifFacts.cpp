@@ -2,6 +2,7 @@
 
 #include "picture/ExifOrientation.h"
 #include "picture/ExifTiff.h"
+#include "picture/JpegBytes.h"
 
 #include <QIODevice>
 
@@ -46,15 +47,6 @@ QString cameraOf(const ExifTiff& tiff)
     return model.isEmpty() ? make : make + QLatin1Char(' ') + model;
 }
 
-bool readByte(QIODevice& stream, quint8& value)
-{
-    char c;
-    if (!stream.getChar(&c))
-        return false;
-    value = static_cast<quint8>(c);
-    return true;
-}
-
 // Frame headers (SOF0 to SOF15 but DHT, JPG and DAC), start of scan, end of image.
 bool endsHeader(quint8 code)
 {
@@ -94,10 +86,10 @@ ExifFacts readExifFacts(QIODevice& jpeg)
             return {};
         if (code == 0x01 || (code >= 0xD0 && code <= 0xD7))
             continue;
-        quint8 high, low;
-        if (!readByte(jpeg, high) || !readByte(jpeg, low))
+        quint16 length;
+        if (!readWord(jpeg, length))
             return {};
-        const qint64 bodyLength = qint64(high << 8 | low) - 2;
+        const qint64 bodyLength = qint64(length) - 2;
         if (bodyLength < 0)
             return {};
         if (code == 0xE1) {

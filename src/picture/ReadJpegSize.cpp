@@ -1,30 +1,13 @@
 #include "picture/ReadJpegSize.h"
 
 #include "core/RegularFile.h"
+#include "picture/JpegBytes.h"
 
 #include <QFile>
 
 namespace fotarium {
 
 namespace {
-
-bool readByte(QIODevice& stream, quint8& value)
-{
-    char c;
-    if (!stream.getChar(&c))
-        return false;
-    value = static_cast<quint8>(c);
-    return true;
-}
-
-bool readWord(QIODevice& stream, quint16& value) // big-endian
-{
-    quint8 high, low;
-    if (!readByte(stream, high) || !readByte(stream, low))
-        return false;
-    value = static_cast<quint16>(high << 8 | low);
-    return true;
-}
 
 bool isFrameHeader(quint8 code) { return code >= 0xC0 && code <= 0xC3; }
 
