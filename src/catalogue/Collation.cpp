@@ -157,6 +157,7 @@ void Collation::findPlainWeights(const QCollator& collator, const char* locale)
     std::stable_sort(characters.begin(), characters.end(),
                      [&](int a, int b) { return compareCharacters(collator_, a, b) == UCOL_LESS; });
     PlainWeights weights;
+    static_assert(LastPlain - FirstPlain + 2 < 128, "plain ranks fit in seven bits");
     quint8 primaryRank = 1;
     std::size_t groupStart = 0;
     for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -188,23 +189,6 @@ void Collation::findPlainWeights(const QCollator& collator, const char* locale)
 bool Collation::hasPlainKey(QByteArrayView utf8) const
 {
     return plain_ && std::all_of(utf8.begin(), utf8.end(), [](char c) { return isPlain(quint8(c)); });
-}
-
-void Collation::appendPlainKey(QByteArrayView utf8, std::vector<quint8>& keys) const
-{
-    // The primary ranks, an end below every rank (so that a name that is the
-    // start of another comes first), then the tertiary ranks.
-    const auto size = std::size_t(utf8.size());
-    const std::size_t start = keys.size();
-    keys.resize(start + 2 * size + 1);
-    quint8* primary = keys.data() + start;
-    quint8* tertiary = primary + size + 1;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto c = quint8(utf8[qsizetype(i)]);
-        primary[i] = weights_.primary[c];
-        tertiary[i] = weights_.tertiary[c];
-    }
-    primary[size] = 1;
 }
 
 int Collation::comparePlain(QByteArrayView a, QByteArrayView b) const

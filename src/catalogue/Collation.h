@@ -41,9 +41,11 @@ public:
     // once from the collator, at a fraction of the cost. Whether a text is
     // such a name for this collation:
     bool hasPlainKey(QByteArrayView utf8) const;
-    // Appends the key of such a name. These keys compare as bytes in the
-    // collator's order among themselves, not with appendKey's.
-    void appendPlainKey(QByteArrayView utf8, std::vector<quint8>& keys) const;
+    // The rank of a character of such a name by its primary weight, from 2
+    // and below 128. Two such names whose ranks differ order as their first
+    // differing ranks do, a name whose ranks begin another's first; names
+    // of equal ranks order by compareUtf8.
+    quint8 plainRank(char c) const { return weights_.primary[quint8(c)]; }
 
 private:
     // The printable characters' weights: their rank by primary weight (from

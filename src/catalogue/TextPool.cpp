@@ -1,8 +1,8 @@
 #include "catalogue/TextPool.h"
 
 #include "catalogue/Collation.h"
+#include "catalogue/TextOrder.h"
 #include "core/Error.h"
-#include "core/ParallelWork.h"
 #include "core/ReleaseMemory.h"
 
 #include <QCollator>
@@ -10,7 +10,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <numeric>
 
@@ -35,11 +34,6 @@ std::size_t putHeader(char* out, quint64 header)
     return n;
 }
 
-// Ranks are worked out over runs of this many texts, each sorted by sort
-// keys made for it alone, so that the keys of a million texts never exist
-// at once; the sorted runs are then merged by comparing their texts.
-constexpr TextId RunLength = 1u << 16;
-
 int threadCount() { return std::max(1, QThreadPool::globalInstance()->maxThreadCount()); }
 
 } // namespace
@@ -59,7 +53,6 @@ struct TextPool::Ranking {
 
     QCollator collator;
     std::vector<std::unique_ptr<Collation>> collations; // one for each thread
-    std::vector<TextId> sorted;                         // the ranked texts in order, while ranking
     std::vector<quint32> ranks;
 };
 
@@ -185,13 +178,6 @@ int compareTexts(const Collation& collation, QByteArrayView a, bool aValid, QByt
     return collation.compare(QString::fromUtf8(a), QString::fromUtf8(b));
 }
 
-int compareKeys(const quint8* a, std::size_t aSize, const quint8* b, std::size_t bSize)
-{
-    if (const int c = std::memcmp(a, b, std::min(aSize, bSize)); c != 0)
-        return c;
-    return aSize < bSize ? -1 : (aSize > bSize ? 1 : 0);
-}
-
 // The texts in the order of their ranks, by counting.
 std::vector<TextId> sortedByRank(const std::vector<quint32>& ranks)
 {
@@ -227,87 +213,36 @@ const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
     const auto count = TextId(at_.size());
     if (first == count)
         return r.ranks;
-    r.sorted = sortedByRank(r.ranks);
-
-    const auto less = [this, &r](TextId a, TextId b) {
+    const auto compare = [this, &r](TextId a, TextId b) {
         const Text ta = at(a), tb = at(b);
         return compareTexts(r.collation(), QByteArrayView(ta.bytes, ta.size), ta.valid, QByteArrayView(tb.bytes, tb.size),
-                            tb.valid) < 0;
+                            tb.valid);
     };
 
-    // The new texts, run by run, each run sorted by its keys on one of the
-    // threads; a thread's keys live only while it sorts its run.
-    std::vector<TextId> fresh(count - first);
-    const auto runs = qint64((fresh.size() + RunLength - 1) / RunLength);
-    std::atomic<qint64> nextRun{0};
-    const std::atomic<bool> never{false};
-    forEachInParallel(std::min<qint64>(runs, qint64(r.collations.size())), never, [&](qint64 thread) {
-        const Collation& collation = *r.collations[std::size_t(thread)];
-        std::vector<quint8> keys;
-        std::vector<quint32> starts;
-        std::vector<quint32> byKey;
-        for (qint64 run; (run = nextRun.fetch_add(1)) < runs;) {
-            const TextId from = first + TextId(run) * RunLength;
-            const TextId to = std::min(count, from + RunLength);
-            keys.clear();
-            starts.clear();
-            // The two kinds of keys do not compare with each other: a run
-            // has plain keys only when all its texts do.
-            bool plain = true;
-            for (TextId id = from; id < to && plain; ++id)
-                plain = collation.hasPlainKey(utf8(id));
-            for (TextId id = from; id < to; ++id) {
-                starts.push_back(quint32(keys.size()));
-                if (plain)
-                    collation.appendPlainKey(utf8(id), keys);
-                else
-                    collation.appendKey(text(id), keys);
-            }
-            starts.push_back(quint32(keys.size()));
-            byKey.resize(to - from);
-            std::iota(byKey.begin(), byKey.end(), 0u);
-            std::sort(byKey.begin(), byKey.end(), [&](quint32 a, quint32 b) {
-                return compareKeys(keys.data() + starts[a], starts[a + 1] - starts[a], keys.data() + starts[b],
-                                   starts[b + 1] - starts[b])
-                       < 0;
-            });
-            for (std::size_t i = 0; i < byKey.size(); ++i)
-                fresh[from - first + i] = from + byKey[i];
-        }
-    });
+    // The new texts: plain names by their characters' ranks, the others by
+    // their sort keys, and both merged.
+    std::vector<TextId> plain, others;
+    for (TextId id = first; id < count; ++id)
+        (r.collation().hasPlainKey(utf8(id)) ? plain : others).push_back(id);
+    TextOrder fresh = mergeTextOrders(orderPlainNames(std::move(plain), *this, r.collations),
+                                      orderByKeys(std::move(others), *this, r.collations, compare), compare);
 
-    // Runs merged two by two, the merges of a round side by side.
-    std::vector<TextId> merged(fresh.size());
-    for (std::size_t width = RunLength; width < fresh.size(); width *= 2) {
-        const auto pairs = qint64((fresh.size() + 2 * width - 1) / (2 * width));
-        forEachInParallel(pairs, never, [&](qint64 pair) {
-            const std::size_t lo = std::size_t(pair) * 2 * width;
-            const std::size_t mid = std::min(lo + width, fresh.size());
-            const std::size_t hi = std::min(lo + 2 * width, fresh.size());
-            std::merge(fresh.begin() + std::ptrdiff_t(lo), fresh.begin() + std::ptrdiff_t(mid),
-                       fresh.begin() + std::ptrdiff_t(mid), fresh.begin() + std::ptrdiff_t(hi),
-                       merged.begin() + std::ptrdiff_t(lo), less);
-        });
-        fresh.swap(merged);
-    }
-    releaseMemory(merged);
-
-    // Then among the texts ranked before.
-    if (r.sorted.empty()) {
-        r.sorted = std::move(fresh);
+    // Then among the texts ranked before, which their ranks put in order.
+    TextOrder all;
+    if (first > 0) {
+        TextOrder before;
+        before.texts = sortedByRank(r.ranks);
+        before.same.resize(before.texts.size(), 0);
+        for (std::size_t i = 1; i < before.texts.size(); ++i)
+            before.same[i] = r.ranks[before.texts[i - 1]] == r.ranks[before.texts[i]];
+        all = mergeTextOrders(std::move(before), std::move(fresh), compare);
     } else {
-        std::vector<TextId> all(r.sorted.size() + fresh.size());
-        std::merge(r.sorted.begin(), r.sorted.end(), fresh.begin(), fresh.end(), all.begin(), less);
-        r.sorted = std::move(all);
+        all = std::move(fresh);
     }
-    releaseMemory(fresh);
 
     r.ranks.resize(count);
-    for (std::size_t i = 0; i < r.sorted.size(); ++i) {
-        const bool tie = i > 0 && !less(r.sorted[i - 1], r.sorted[i]);
-        r.ranks[r.sorted[i]] = tie ? r.ranks[r.sorted[i - 1]] : quint32(i);
-    }
-    releaseMemory(r.sorted); // the ranks give it back when texts come
+    for (std::size_t i = 0; i < all.texts.size(); ++i)
+        r.ranks[all.texts[i]] = all.same[i] ? r.ranks[all.texts[i - 1]] : quint32(i);
     return r.ranks;
 }
 

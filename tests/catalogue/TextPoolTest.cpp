@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <vector>
 
 namespace fotarium {
@@ -97,6 +98,16 @@ std::vector<QByteArray> plainNames()
                              "20240817_101500.jpg", "Camera/2024/08/17/PXL_20240817_101500123.jpg", "~~", "{x}", "x1",
                              "x10", "X1", "x-1", "x'1", "x.1", "x,1"})
         names.push_back(QByteArray(name));
+    // Names that share long starts, the folders of an import from the top,
+    // and names that part or end around the 13th and 26th characters.
+    for (const char* name : {"Camera/2024/08/17/PXL_20240817_101500124.jpg", "Camera/2024/08/17/pxl_20240817_101500123.jpg",
+                             "Camera/2024/08/17/PXL_20240817_101500123.JPG", "Camera/2024/08/17/", "Camera/2024/08/17",
+                             "Camera/2024/08/1", "Camera/2024/08/17 b/a.jpg", "Camera/2024/08/17-b/a.jpg",
+                             "2022/Trip 132/IMG_6252.JPG", "2022/Trip 13/IMG_6252.JPG", "2022/Trip 132 b/IMG_6252.JPG",
+                             "2022/trip 132/IMG_6252.JPG", "abcdefghijkl", "abcdefghijklm", "abcdefghijklM", "abcdefghijklmn",
+                             "abcdefghijklm.jpg", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyZ",
+                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxy z", "abcdefghijklmnopqrstuvwxyz0"})
+        names.push_back(QByteArray(name));
     return names;
 }
 
@@ -167,6 +178,51 @@ TEST(Collation, WeighsPlainNamesByTheirCharactersWhereTheLocaleAllows)
         EXPECT_EQ(collation.hasPlainKey("IMG_0001.JPG"), c.plain) << c.locale;
         EXPECT_FALSE(collation.hasPlainKey("caf\xc3\xa9.jpg")) << c.locale;
         EXPECT_FALSE(collation.hasPlainKey("a\tb")) << c.locale;
+    }
+}
+
+// Enough names that the ranking shares them out among threads: folders of
+// days with the names phones give, some differing in case alone, a few in
+// other scripts, three in four ranked first and the rest placed among them.
+TEST(TextPool, RanksManyNamesInFoldersAsQCollatorsSortKeys)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const QCollator collator;
+    QLocale::setDefault(QLocale::system());
+    std::vector<QByteArray> names;
+    for (int i = 0; i < 90000; ++i) {
+        const int day = i / 40 % 28 + 1, month = i / 1120 % 12 + 1;
+        QByteArray name = QStringLiteral("Camera/2024/%1/%2/PXL_2024%1%2_%3.jpg")
+                              .arg(month, 2, 10, QLatin1Char('0'))
+                              .arg(day, 2, 10, QLatin1Char('0'))
+                              .arg(i * 7919 % 100000, 9, 10, QLatin1Char('0'))
+                              .toUtf8();
+        if (i % 7 == 0)
+            name = name.toUpper();
+        if (i % 101 == 0)
+            name.replace("Camera", "Été");
+        names.push_back(name);
+    }
+    TextPool pool;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i % 4 != 3)
+            pool.intern(QByteArrayView(names[i]));
+    }
+    pool.ranks(collator);
+    for (std::size_t i = 3; i < names.size(); i += 4)
+        pool.intern(QByteArrayView(names[i]));
+    const std::vector<quint32>& ranks = pool.ranks(collator);
+    ASSERT_EQ(ranks.size(), pool.size());
+
+    std::vector<TextId> byRank(pool.size());
+    std::iota(byRank.begin(), byRank.end(), 0u);
+    std::sort(byRank.begin(), byRank.end(), [&](TextId a, TextId b) { return ranks[a] < ranks[b]; });
+    QCollatorSortKey previous = collator.sortKey(pool.text(byRank.front()));
+    for (std::size_t i = 1; i < byRank.size(); ++i) {
+        const QCollatorSortKey key = collator.sortKey(pool.text(byRank[i]));
+        EXPECT_EQ(sign(previous.compare(key)), sign(int(ranks[byRank[i - 1]]) - int(ranks[byRank[i]])))
+            << qPrintable(pool.text(byRank[i - 1]) + QStringLiteral(" | ") + pool.text(byRank[i]));
+        previous = key;
     }
 }
 
