@@ -323,6 +323,10 @@ struct Dataset::Impl {
                 if (dateForms)
                     dateForms->push_back(reader.dateForm());
             }
+            // The table that finds a text's number is a sixth of a million
+            // texts' cost, and ordering and sorting the rows need room: it
+            // comes back with the next new text.
+            pool.releaseIndex();
             if (dateForms && !reader.orderable())
                 return {};
         } catch (const SqliteError& e) {
@@ -386,9 +390,6 @@ struct Dataset::Impl {
     {
         std::vector<CatalogueRow> fresh = readRows(texts);
         rows = std::move(fresh);
-        // Its table is a sixth of a million texts' cost, and the sort
-        // below needs room: it comes back with the next new text.
-        texts.releaseIndex();
         dropRefIndex();
         waiting = 0;
         gapLength = 0;
