@@ -49,12 +49,12 @@ struct Dataset::Impl {
     Database& db;
     QString sql;
     bool active = false;
-    std::vector<CatalogueRow> rows; // in query order; a deleted row stays, unlisted, until the list is read again
+    LargeVector<CatalogueRow> rows; // in query order; a deleted row stays, unlisted, until the list is read again
     // The texts of every list read: a list read again (a command that
     // reopens the catalogue) finds its texts there with their collation
     // ranks, so its sort compares integers at once.
     TextPool texts;
-    std::vector<int> order;         // the listed rows in presentation order
+    LargeVector<int> order;         // the listed rows in presentation order
     // Records posted at the end of the list while the controls are frozen
     // wait there, after the ordered ones, and are merged into the order once,
     // when something needs positions or the controls are released: an import
@@ -227,11 +227,11 @@ struct Dataset::Impl {
 
     // The records that have a Ref, in the order of their Refs. Made when a
     // Locate needs it; records that come, go or change their Ref drop it.
-    std::vector<int> byRef;
+    LargeVector<int> byRef;
     bool refIndexValid = false;
     // Where each record stands in the order, checked at each use and made
     // again when the order has changed under it.
-    std::vector<int> rowOf;
+    LargeVector<int> rowOf;
 
     void buildRefIndex()
     {
@@ -308,9 +308,9 @@ struct Dataset::Impl {
     // keep their texts whether the read succeeds or not. With `dateForms`,
     // notes each row's form of DateTime there, and gives nothing unless
     // every row can be ordered as SQLite orders the list of all records.
-    std::vector<CatalogueRow> readRows(const QString& query, TextPool& pool, std::vector<quint8>* dateForms = nullptr)
+    LargeVector<CatalogueRow> readRows(const QString& query, TextPool& pool, std::vector<quint8>* dateForms = nullptr)
     {
-        std::vector<CatalogueRow> result;
+        LargeVector<CatalogueRow> result;
         try {
             result.reserve(expectedRows());
             if (dateForms)
@@ -347,13 +347,13 @@ struct Dataset::Impl {
     // as stored and ordered here, unless a value is one SQLite would order
     // otherwise (a number in Name, a DateTime in no stored form): then, and
     // for every other query, SQLite orders it.
-    std::vector<CatalogueRow> readRows(TextPool& pool)
+    LargeVector<CatalogueRow> readRows(TextPool& pool)
     {
         if (sql == ListQuery::AllRecords && utf8Catalogue()) {
             std::vector<quint8> dateForms;
-            std::vector<CatalogueRow> stored = readRows(ListQuery::AllRecordsAsStored, pool, &dateForms);
+            LargeVector<CatalogueRow> stored = readRows(ListQuery::AllRecordsAsStored, pool, &dateForms);
             if (!stored.empty()) {
-                std::vector<int> listed = allRecordsOrder(stored, dateForms, pool);
+                LargeVector<int> listed = allRecordsOrder(stored, dateForms, pool);
                 releaseMemory(dateForms);
                 permute(stored, listed);
                 return stored;
@@ -364,7 +364,7 @@ struct Dataset::Impl {
 
     // Puts rows[order[i]] at i, in place: a second list of a million rows
     // would double their cost. `order` is used up.
-    static void permute(std::vector<CatalogueRow>& list, std::vector<int>& order)
+    static void permute(LargeVector<CatalogueRow>& list, LargeVector<int>& order)
     {
         for (std::size_t start = 0; start < order.size(); ++start) {
             if (order[start] < 0)
@@ -388,7 +388,7 @@ struct Dataset::Impl {
     // when the query fails.
     void load()
     {
-        std::vector<CatalogueRow> fresh = readRows(texts);
+        LargeVector<CatalogueRow> fresh = readRows(texts);
         rows = std::move(fresh);
         dropRefIndex();
         waiting = 0;
@@ -972,7 +972,7 @@ void Dataset::forgetRecords(const std::vector<qint64>& refs)
             followed = d->order[std::size_t(row)];
     }
     std::vector<int> removedRows;
-    std::vector<int> kept;
+    LargeVector<int> kept;
     kept.reserve(d->order.size());
     for (int row = 0; row < d->size(); ++row) {
         const int record = d->order[std::size_t(row)];

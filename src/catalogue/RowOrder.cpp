@@ -39,7 +39,7 @@ qint64 orderedBits(double value)
     return bits < 0 ? bits ^ std::numeric_limits<qint64>::max() : bits;
 }
 
-qint64 sortValue(const CatalogueRow& row, Field field, const std::vector<quint32>* ranks)
+qint64 sortValue(const CatalogueRow& row, Field field, const LargeVector<quint32>* ranks)
 {
     switch (field) {
     case Field::Ref: return row.Ref;
@@ -50,7 +50,7 @@ qint64 sortValue(const CatalogueRow& row, Field field, const std::vector<quint32
     }
 }
 
-SortEntry entryOf(const RowSet& set, int index, Field field, const std::vector<quint32>* ranks)
+SortEntry entryOf(const RowSet& set, int index, Field field, const LargeVector<quint32>* ranks)
 {
     const CatalogueRow& row = set.rows[std::size_t(index)];
     if (row.isNull(field))
@@ -79,7 +79,7 @@ void sortRuns(int* first, const Entries& entries, const RowSet& set, const std::
 // A range as long as a good part of the texts sorts by counting its ranks:
 // no comparisons, and no list of entries beside the range. Equal ranks keep
 // the range's order, which is the query's among rows equal so far.
-bool sortByCounting(int* first, int* last, const RowSet& set, Field field, const std::vector<quint32>& ranks)
+bool sortByCounting(int* first, int* last, const RowSet& set, Field field, const LargeVector<quint32>& ranks)
 {
     const auto size = std::size_t(last - first);
     if (size * 4 < ranks.size())
@@ -88,11 +88,11 @@ bool sortByCounting(int* first, int* last, const RowSet& set, Field field, const
         const CatalogueRow& row = set.rows[std::size_t(index)];
         return row.isNull(field) ? 0u : ranks[row.textId(field)] + 1;
     };
-    std::vector<quint32> start(ranks.size() + 2, 0);
+    LargeVector<quint32> start(ranks.size() + 2, 0);
     for (const int* i = first; i != last; ++i)
         ++start[slot(*i) + 1];
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<int> sorted(size);
+    LargeVector<int> sorted(size);
     for (const int* i = first; i != last; ++i)
         sorted[start[slot(*i)]++] = *i;
     std::copy(sorted.begin(), sorted.end(), first);
@@ -105,10 +105,10 @@ bool sortByCounting(int* first, int* last, const RowSet& set, Field field, const
 void sortRangeByText(int* first, int* last, const RowSet& set, const std::vector<Field>& key, std::size_t level)
 {
     const Field field = key[level];
-    const std::vector<quint32>& ranks = set.texts.ranks(set.collator);
+    const LargeVector<quint32>& ranks = set.texts.ranks(set.collator);
     if (level + 1 == key.size() && sortByCounting(first, last, set, field, ranks))
         return;
-    std::vector<quint64> entries(std::size_t(last - first));
+    LargeVector<quint64> entries(std::size_t(last - first));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const CatalogueRow& row = set.rows[std::size_t(first[i])];
         const quint64 value = row.isNull(field) ? 0 : quint64(ranks[row.textId(field)]) + 1;
@@ -157,7 +157,7 @@ std::vector<Field> parseSortKey(const QString& names)
     return key;
 }
 
-void sortRows(std::vector<int>& order, const RowSet& set, const std::vector<Field>& key)
+void sortRows(LargeVector<int>& order, const RowSet& set, const std::vector<Field>& key)
 {
     if (!std::is_sorted(order.begin(), order.end()))
         std::sort(order.begin(), order.end());
@@ -173,12 +173,12 @@ bool rowBefore(const RowSet& set, int a, int b, const std::vector<Field>& key)
     return a < b;
 }
 
-void mergeAppended(std::vector<int>& order, std::size_t sorted, std::size_t end, const RowSet& set,
+void mergeAppended(LargeVector<int>& order, std::size_t sorted, std::size_t end, const RowSet& set,
                    const std::vector<Field>& key)
 {
     sortRange(order.data() + sorted, order.data() + end, set, key, 0);
     // Texts compare by rank here: a merge makes as many comparisons as rows.
-    std::vector<const std::vector<quint32>*> ranks;
+    std::vector<const LargeVector<quint32>*> ranks;
     for (const Field field : key)
         ranks.push_back(isTextField(field) ? &set.texts.ranks(set.collator) : nullptr);
     const auto before = [&](int a, int b) {
@@ -193,14 +193,14 @@ void mergeAppended(std::vector<int>& order, std::size_t sorted, std::size_t end,
     std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(sorted), order.begin() + std::ptrdiff_t(end), before);
 }
 
-std::vector<int> allRecordsOrder(const std::vector<CatalogueRow>& rows, const std::vector<quint8>& dateForms,
+LargeVector<int> allRecordsOrder(const LargeVector<CatalogueRow>& rows, const std::vector<quint8>& dateForms,
                                  const TextPool& texts)
 {
     struct Entry {
         qint64 time;
         int row;
     };
-    std::vector<Entry> entries(rows.size());
+    LargeVector<Entry> entries(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const CatalogueRow& row = rows[i];
         const qint64 time = row.isNull(Field::DateTime) ? std::numeric_limits<qint64>::min() : row.DateTime * 4 + dateForms[i];
@@ -232,13 +232,13 @@ std::vector<int> allRecordsOrder(const std::vector<CatalogueRow>& rows, const st
             std::sort(entries.begin() + std::ptrdiff_t(start), entries.begin() + std::ptrdiff_t(end), before);
         start = end;
     }
-    std::vector<int> order(entries.size());
+    LargeVector<int> order(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         order[i] = entries[i].row;
     return order;
 }
 
-std::size_t insertPosition(const std::vector<int>& order, const RowSet& set, int rowIndex, const std::vector<Field>& key)
+std::size_t insertPosition(const LargeVector<int>& order, const RowSet& set, int rowIndex, const std::vector<Field>& key)
 {
     const auto before = [&](int other, int) { return rowBefore(set, other, rowIndex, key); };
     return std::size_t(std::lower_bound(order.begin(), order.end(), 0, before) - order.begin());

@@ -55,7 +55,7 @@ struct Group {
     std::size_t from;
 };
 
-void addGroups(const std::vector<Stretch>& names, std::size_t begin, std::size_t end, std::size_t from,
+void addGroups(const LargeVector<Stretch>& names, std::size_t begin, std::size_t end, std::size_t from,
                std::vector<Group>& groups)
 {
     for (std::size_t i = begin; i < end;) {
@@ -71,7 +71,7 @@ void addGroups(const std::vector<Stretch>& names, std::size_t begin, std::size_t
 // Sorts a group, and the groups within it one stretch further on, until
 // every name is in its place; the names of a group that ends have equal
 // ranks throughout, and the collation's later levels order them.
-void sortGroup(std::vector<Stretch>& names, std::vector<quint8>& same, const Group& whole, const TextPool& pool,
+void sortGroup(LargeVector<Stretch>& names, std::vector<quint8>& same, const Group& whole, const TextPool& pool,
                const Collation& collation)
 {
     std::vector<Group> groups{whole};
@@ -114,7 +114,7 @@ constexpr std::size_t RunLength = std::size_t(1) << 16;
 TextOrder orderPlainNames(std::vector<TextId> names, const TextPool& pool,
                           const std::vector<std::unique_ptr<Collation>>& collations)
 {
-    std::vector<Stretch> stretches(names.size());
+    LargeVector<Stretch> stretches(names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         stretches[i] = stretchOf(names[i], pool.utf8(names[i]), 0, *collations.front());
     releaseMemory(names);

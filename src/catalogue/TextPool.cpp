@@ -19,8 +19,11 @@ namespace {
 
 // A text's place is its block in the high bits and its offset in the low
 // ones. A text longer than a block gets a block of its own, at offset 0.
-constexpr int OffsetBits = 20;
+// The first block is smaller: a small list's texts fit in it, and a block
+// as large as a huge page would be one as soon as it is touched.
+constexpr int OffsetBits = 21;
 constexpr std::size_t BlockSize = std::size_t(1) << OffsetBits;
+constexpr std::size_t FirstBlockSize = std::size_t(256) << 10;
 constexpr std::size_t MaxBlocks = std::size_t(1) << (32 - OffsetBits);
 
 // Each text starts with its length and whether it is valid UTF-8, as a
@@ -53,7 +56,7 @@ struct TextPool::Ranking {
 
     QCollator collator;
     std::vector<std::unique_ptr<Collation>> collations; // one for each thread
-    std::vector<quint32> ranks;
+    LargeVector<quint32> ranks;
 };
 
 TextPool::TextPool() = default;
@@ -94,8 +97,9 @@ quint32 TextPool::store(QByteArrayView utf8)
     if (blocks_.empty() || blockUsed_ + need > blockSize_) {
         if (blocks_.size() == MaxBlocks)
             throw Error(QStringLiteral("The list's texts take more than 4 GiB."));
-        blockSize_ = std::max(BlockSize, need);
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+        blockSize_ = std::max(blocks_.empty() ? FirstBlockSize : BlockSize, need);
+        std::unique_ptr<char[], Unmap> block(static_cast<char*>(mapLarge(blockSize_)), Unmap{blockSize_});
+        blocks_.push_back(std::move(block));
         offset = 0;
     }
     char* out = blocks_.back().get() + offset;
@@ -154,7 +158,7 @@ void TextPool::rebuildIndex()
 
 void TextPool::grow()
 {
-    std::vector<quint64> old = std::move(slots_);
+    LargeVector<quint64> old = std::move(slots_);
     slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
     const std::size_t mask = slots_.size() - 1;
     for (const quint64 slot : old) {
@@ -179,7 +183,7 @@ int compareTexts(const Collation& collation, QByteArrayView a, bool aValid, QByt
 }
 
 // The texts in the order of their ranks, by counting.
-std::vector<TextId> sortedByRank(const std::vector<quint32>& ranks)
+std::vector<TextId> sortedByRank(const LargeVector<quint32>& ranks)
 {
     std::vector<quint32> start(ranks.size() + 1, 0);
     for (const quint32 rank : ranks)
@@ -204,7 +208,7 @@ int TextPool::compare(TextId a, TextId b, const QCollator& collator) const
                         QByteArrayView(tb.bytes, tb.size), tb.valid);
 }
 
-const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
+const LargeVector<quint32>& TextPool::ranks(const QCollator& collator) const
 {
     if (!ranking_ || !ranking_->follows(collator))
         ranking_ = std::make_unique<Ranking>(collator);

@@ -6,6 +6,8 @@
 // after another in large blocks, and no text is an object of its own.
 #pragma once
 
+#include "catalogue/LargeArray.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -37,7 +39,7 @@ public:
     // The rank of each text in the collator's order, by number; texts that
     // collate equal share a rank. Worked out again only after new texts
     // came, and then by placing the new ones among those already ranked.
-    const std::vector<quint32>& ranks(const QCollator& collator) const;
+    const LargeVector<quint32>& ranks(const QCollator& collator) const;
 
     // The collator's comparison of two texts of the pool.
     int compare(TextId a, TextId b, const QCollator& collator) const;
@@ -58,11 +60,15 @@ private:
     void grow();
     void rebuildIndex();
 
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct Unmap {
+        std::size_t bytes;
+        void operator()(char* block) const { unmapLarge(block, bytes); }
+    };
+    std::vector<std::unique_ptr<char[], Unmap>> blocks_;
     std::size_t blockUsed_ = 0;           // in the last block
     std::size_t blockSize_ = 0;           // of the last block
-    std::vector<quint32> at_;             // where each text lies: block and place, see store()
-    std::vector<quint64> slots_;          // open addressing, at most 3/4 full: hash << 32 | id + 1; 0 is free
+    LargeVector<quint32> at_;             // where each text lies: block and place, see store()
+    LargeVector<quint64> slots_;          // open addressing, at most 3/4 full: hash << 32 | id + 1; 0 is free
     mutable std::unique_ptr<Ranking> ranking_;
 };
 

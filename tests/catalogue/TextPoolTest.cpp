@@ -68,7 +68,7 @@ TEST_P(TextPoolCollation, RanksAndComparesAsQCollatorsSortKeys)
     for (std::size_t i = 1; i < Names.size(); i += 2)
         nameOf.push_back(i);
 
-    const std::vector<quint32>& ranks = pool.ranks(collator);
+    const auto& ranks = pool.ranks(collator);
     for (std::size_t a = 0; a < ids.size(); ++a) {
         for (std::size_t b = 0; b < ids.size(); ++b) {
             const int expected = sign(keys[nameOf[a]].compare(keys[nameOf[b]]));
@@ -124,7 +124,7 @@ TEST_P(PlainNameCollation, RanksAndComparesAsQCollatorsSortKeys)
         ids.push_back(pool.intern(QByteArrayView(name)));
         keys.push_back(collator.sortKey(QString::fromLatin1(name)));
     }
-    const std::vector<quint32>& ranks = pool.ranks(collator);
+    const auto& ranks = pool.ranks(collator);
     for (std::size_t a = 0; a < names.size(); ++a) {
         for (std::size_t b = 0; b < names.size(); ++b) {
             const int expected = sign(keys[a].compare(keys[b]));
@@ -211,7 +211,7 @@ TEST(TextPool, RanksManyNamesInFoldersAsQCollatorsSortKeys)
     pool.ranks(collator);
     for (std::size_t i = 3; i < names.size(); i += 4)
         pool.intern(QByteArrayView(names[i]));
-    const std::vector<quint32>& ranks = pool.ranks(collator);
+    const auto& ranks = pool.ranks(collator);
     ASSERT_EQ(ranks.size(), pool.size());
 
     std::vector<TextId> byRank(pool.size());
