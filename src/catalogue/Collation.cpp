@@ -190,27 +190,20 @@ bool Collation::hasPlainKey(QByteArrayView utf8) const
     return plain_ && std::all_of(utf8.begin(), utf8.end(), [](char c) { return isPlain(quint8(c)); });
 }
 
-void Collation::appendPlainKey(QByteArrayView utf8, std::vector<quint8>& keys) const
-{
-    // The primary ranks, an end below every rank (so that a name that is the
-    // start of another comes first), then the tertiary ranks.
-    const auto size = std::size_t(utf8.size());
-    const std::size_t start = keys.size();
-    keys.resize(start + 2 * size + 1);
-    quint8* primary = keys.data() + start;
-    quint8* tertiary = primary + size + 1;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto c = quint8(utf8[qsizetype(i)]);
-        primary[i] = weights_.primary[c];
-        tertiary[i] = weights_.tertiary[c];
-    }
-    primary[size] = 1;
-}
-
 int Collation::comparePlain(QByteArrayView a, QByteArrayView b) const
 {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
+        // Names in one folder share long starts: equal bytes are passed
+        // over eight at a time.
+        for (quint64 wa = 0, wb = 0; i + 8 <= common; i += 8) {
+            std::memcpy(&wa, a.data() + i, 8);
+            std::memcpy(&wb, b.data() + i, 8);
+            if (wa != wb)
+                break;
+        }
+        if (i == common)
+            break;
         if (a[i] == b[i])
             continue;
         const quint8 pa = weights_.primary[quint8(a[i])], pb = weights_.primary[quint8(b[i])];

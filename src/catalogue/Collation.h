@@ -41,9 +41,8 @@ public:
     // once from the collator, at a fraction of the cost. Whether a text is
     // such a name for this collation:
     bool hasPlainKey(QByteArrayView utf8) const;
-    // Appends the key of such a name. These keys compare as bytes in the
-    // collator's order among themselves, not with appendKey's.
-    void appendPlainKey(QByteArrayView utf8, std::vector<quint8>& keys) const;
+    // The collator's comparison of two such names, without a key.
+    int comparePlain(QByteArrayView a, QByteArrayView b) const;
 
 private:
     // The printable characters' weights: their rank by primary weight (from
@@ -54,7 +53,6 @@ private:
         std::array<quint8, 128> tertiary{};
     };
     void findPlainWeights(const QCollator& collator, const char* locale);
-    int comparePlain(QByteArrayView a, QByteArrayView b) const;
 
     UCollator* collator_ = nullptr; // none: code point order
     bool plain_ = false;            // the table below holds

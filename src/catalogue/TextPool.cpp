@@ -235,8 +235,9 @@ const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
                             tb.valid) < 0;
     };
 
-    // The new texts, run by run, each run sorted by its keys on one of the
-    // threads; a thread's keys live only while it sorts its run.
+    // The new texts, run by run, each run sorted on one of the threads, by
+    // its keys or, for plain names, by comparing them; a thread's keys live
+    // only while it sorts its run.
     std::vector<TextId> fresh(count - first);
     const auto runs = qint64((fresh.size() + RunLength - 1) / RunLength);
     std::atomic<qint64> nextRun{0};
@@ -249,28 +250,34 @@ const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
         for (qint64 run; (run = nextRun.fetch_add(1)) < runs;) {
             const TextId from = first + TextId(run) * RunLength;
             const TextId to = std::min(count, from + RunLength);
-            keys.clear();
-            starts.clear();
-            // The two kinds of keys do not compare with each other: a run
-            // has plain keys only when all its texts do.
+            // The two kinds of comparison do not agree with each other: a
+            // run compares plainly only when all its texts can.
             bool plain = true;
             for (TextId id = from; id < to && plain; ++id)
                 plain = collation.hasPlainKey(utf8(id));
-            for (TextId id = from; id < to; ++id) {
-                starts.push_back(quint32(keys.size()));
-                if (plain)
-                    collation.appendPlainKey(utf8(id), keys);
-                else
-                    collation.appendKey(text(id), keys);
-            }
-            starts.push_back(quint32(keys.size()));
             byKey.resize(to - from);
             std::iota(byKey.begin(), byKey.end(), 0u);
-            std::sort(byKey.begin(), byKey.end(), [&](quint32 a, quint32 b) {
-                return compareKeys(keys.data() + starts[a], starts[a + 1] - starts[a], keys.data() + starts[b],
-                                   starts[b + 1] - starts[b])
-                       < 0;
-            });
+            if (plain) {
+                // Names of printable characters compare by the table of
+                // their weights about as fast as keys would, and with no
+                // fresh memory for keys, which costs more than their making.
+                std::sort(byKey.begin(), byKey.end(), [&](quint32 a, quint32 b) {
+                    return collation.comparePlain(utf8(from + a), utf8(from + b)) < 0;
+                });
+            } else {
+                keys.clear();
+                starts.clear();
+                for (TextId id = from; id < to; ++id) {
+                    starts.push_back(quint32(keys.size()));
+                    collation.appendKey(text(id), keys);
+                }
+                starts.push_back(quint32(keys.size()));
+                std::sort(byKey.begin(), byKey.end(), [&](quint32 a, quint32 b) {
+                    return compareKeys(keys.data() + starts[a], starts[a + 1] - starts[a], keys.data() + starts[b],
+                                       starts[b + 1] - starts[b])
+                           < 0;
+                });
+            }
             for (std::size_t i = 0; i < byKey.size(); ++i)
                 fresh[from - first + i] = from + byKey[i];
         }
