@@ -73,7 +73,8 @@ struct MainFormSetup {
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // The session must outlive the window.
+    // The session must outlive the window. A list the session reads aside is
+    // waited for here; what its reading threw is thrown from here.
     explicit TMainForm(fotarium::CatalogueSession& session, const MainFormSetup& setup = {},
                        QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -238,6 +239,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls that show no record are made while the catalogue's list
+    // may still be read aside; the first grid waits for it here. Pending
+    // deletes are settled then, before the window opens.
+    void waitForCatalogue();
     void buildLayout();
     void buildViewPage();
     void buildSearchPage();

@@ -178,16 +178,6 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
         ownSystem_ = std::make_unique<QtSystemSeam>();
     system_ = setup_.system ? setup_.system : ownSystem_.get();
 
-    // Deletes that a stop cut short are finished or undone before the window opens.
-    // The settings file is not read yet, but it is protected already.
-    const PictureFileDeleter ownFilesNow = PictureFileDeleter::forProgram(session_.database().fileName(),
-                                                                          setup_.iniFileName, setup_.programFolder);
-    if (const SettlingReport unsettled = settlePendingDeletes(session_.database(), ownFilesNow);
-        !unsettled.shown.isEmpty()) {
-        appendToLog(unsettled.logged);
-        dialogs().error(unsettled.shown);
-    }
-
     buildLayout();
     buildMenus();
     connectCommands();
@@ -278,6 +268,20 @@ void TMainForm::buildLayout()
     resize(1184, 701 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
 }
 
+void TMainForm::waitForCatalogue()
+{
+    session_.waitForList();
+    // Deletes that a stop cut short are finished or undone before the window opens.
+    // The settings file is not read yet, but it is protected already.
+    const PictureFileDeleter ownFilesNow = PictureFileDeleter::forProgram(session_.database().fileName(),
+                                                                          setup_.iniFileName, setup_.programFolder);
+    if (const SettlingReport unsettled = settlePendingDeletes(session_.database(), ownFilesNow);
+        !unsettled.shown.isEmpty()) {
+        appendToLog(unsettled.logged);
+        dialogs().error(unsettled.shown);
+    }
+}
+
 void TMainForm::buildViewPage()
 {
     TabView = new QWidget;
@@ -329,6 +333,7 @@ void TMainForm::buildViewPage()
     Panel2->resize(204, 572);
     auto* gridPanel = new QVBoxLayout(Panel2);
     gridPanel->setContentsMargins(1, 1, 1, 1);
+    waitForCatalogue();
     viewModel_ = new PixTableModel(Pix(), fieldsOf(viewColumns), this);
     PixGrid1 = new CatalogueGrid(viewModel_);
     PixGrid1->setObjectName(QStringLiteral("PixGrid1"));
