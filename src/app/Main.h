@@ -239,10 +239,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The controls that show no record are made while the catalogue's list
-    // may still be read aside; the first grid waits for it here. Pending
-    // deletes are settled then, before the window opens.
-    void waitForCatalogue();
+    // The controls of the "View" and "Search" pages are made while the
+    // catalogue's list may still be read aside; then the list is waited for,
+    // the deletes a stop cut short are settled before the window opens, and
+    // the grids get their models.
+    void showCatalogue();
     void buildLayout();
     void buildViewPage();
     void buildSearchPage();
