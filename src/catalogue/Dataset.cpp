@@ -348,6 +348,9 @@ struct Dataset::Impl {
         if (sql == ListQuery::AllRecords && utf8Catalogue()) {
             std::vector<quint8> dateForms;
             std::vector<CatalogueRow> stored = readRows(ListQuery::AllRecordsAsStored, pool, &dateForms);
+            // The table that finds a text's number goes before the tables
+            // that order the rows come (see load()): the start's peak.
+            pool.releaseIndex();
             if (!stored.empty()) {
                 std::vector<int> listed = allRecordsOrder(stored, dateForms, pool);
                 releaseMemory(dateForms);
