@@ -1,8 +1,8 @@
 // The program start on a catalogue that looks like a real collection, in a
 // fresh process each time, through the objects main() makes: the application,
-// the catalogue session (the list read once and sorted by Name) and the main
-// window, shown, with MaxRef, LastRef, the counts and its first activation,
-// and then both grids painted. Against the sqlite3 shell reading the same
+// the catalogue session (the list read once and sorted by Name, on the other
+// core while the window is built) and the main window, shown, with MaxRef,
+// LastRef, the counts and its first activation, and then both grids painted. Against the sqlite3 shell reading the same
 // table in Name order, and with the process's peak memory. The start ends
 // when both grids are painted: its processor time is the process's own at
 // that moment (from the fork, as the shell's is), its wall time runs on the
@@ -89,7 +89,7 @@ int runStartup(int argc, char** argv, const QString& fileName)
     const QTemporaryDir home; // the settings file and the log of this start
     FotariumApplication app(argc, argv);
     useUserLocale();
-    CatalogueSession session(fileName);
+    CatalogueSession session(fileName, CatalogueSession::ListReading::Aside); // as main() reads it
     TMainForm form(session, {home.filePath(QStringLiteral("Fotarium.Ini")), home.path() + QLatin1Char('/'), nullptr, nullptr, {}});
     form.show();
     // The first activation is queued behind the show, as on a desktop.

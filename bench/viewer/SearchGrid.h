@@ -37,7 +37,8 @@ struct SearchGrid {
         model = std::make_unique<PixTableModel>(
             *pix, std::vector<Field>{Field::Tag, Field::Path, Field::Name, Field::DateTime, Field::Size, Field::Ref});
         delegate = std::make_unique<PixGridDelegate>(*pix, settings, nullptr);
-        grid = std::make_unique<CatalogueGrid>(model.get());
+        grid = std::make_unique<CatalogueGrid>();
+        grid->setPixModel(model.get());
         grid->setItemDelegate(delegate.get());
         grid->resize(865, 574);
         grid->show();

@@ -149,7 +149,8 @@ void scrolling(int records, const QString& fileName)
     // The "View" grid: Tag and Name, at its design size.
     PixTableModel viewModel(pix, {Field::Tag, Field::Name});
     PixGridDelegate delegate(pix, settings, {});
-    CatalogueGrid view(&viewModel);
+    CatalogueGrid view;
+    view.setPixModel(&viewModel);
     view.setItemDelegate(&delegate);
     view.resize(202, 570);
     view.show();

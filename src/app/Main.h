@@ -73,7 +73,8 @@ struct MainFormSetup {
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    // The session must outlive the window.
+    // The session must outlive the window. A list the session reads aside is
+    // waited for here; what its reading threw is thrown from here.
     explicit TMainForm(fotarium::CatalogueSession& session, const MainFormSetup& setup = {},
                        QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -238,6 +239,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls of the "View" and "Search" pages are made while the
+    // catalogue's list may still be read aside; then the list is waited for,
+    // the deletes a stop cut short are settled before the window opens, and
+    // the grids get their models.
+    void showCatalogue();
     void buildLayout();
     void buildViewPage();
     void buildSearchPage();

@@ -178,16 +178,6 @@ TMainForm::TMainForm(CatalogueSession& session, const MainFormSetup& setup, QWid
         ownSystem_ = std::make_unique<QtSystemSeam>();
     system_ = setup_.system ? setup_.system : ownSystem_.get();
 
-    // Deletes that a stop cut short are finished or undone before the window opens.
-    // The settings file is not read yet, but it is protected already.
-    const PictureFileDeleter ownFilesNow = PictureFileDeleter::forProgram(session_.database().fileName(),
-                                                                          setup_.iniFileName, setup_.programFolder);
-    if (const SettlingReport unsettled = settlePendingDeletes(session_.database(), ownFilesNow);
-        !unsettled.shown.isEmpty()) {
-        appendToLog(unsettled.logged);
-        dialogs().error(unsettled.shown);
-    }
-
     buildLayout();
     buildMenus();
     connectCommands();
@@ -262,6 +252,7 @@ void TMainForm::buildLayout()
     }, this);
     buildViewPage();
     buildSearchPage();
+    showCatalogue();
     buildPicturesPage();
     PageControl->setCurrentWidget(TabSearch);
 
@@ -276,6 +267,26 @@ void TMainForm::buildLayout()
     Lister->hide();
 
     resize(1184, 701 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
+}
+
+void TMainForm::showCatalogue()
+{
+    session_.waitForList();
+    // Deletes that a stop cut short are finished or undone before the window opens.
+    // The settings file is not read yet, but it is protected already.
+    const PictureFileDeleter ownFilesNow = PictureFileDeleter::forProgram(session_.database().fileName(),
+                                                                          setup_.iniFileName, setup_.programFolder);
+    if (const SettlingReport unsettled = settlePendingDeletes(session_.database(), ownFilesNow);
+        !unsettled.shown.isEmpty()) {
+        appendToLog(unsettled.logged);
+        dialogs().error(unsettled.shown);
+    }
+    viewModel_ = new PixTableModel(Pix(), fieldsOf(viewColumns), this);
+    PixGrid1->setPixModel(viewModel_);
+    styleColumns(viewModel_, PixGrid1, viewColumns);
+    searchModel_ = new PixTableModel(Pix(), fieldsOf(searchColumns), this);
+    PixGrid->setPixModel(searchModel_);
+    styleColumns(searchModel_, PixGrid, searchColumns);
 }
 
 void TMainForm::buildViewPage()
@@ -329,12 +340,10 @@ void TMainForm::buildViewPage()
     Panel2->resize(204, 572);
     auto* gridPanel = new QVBoxLayout(Panel2);
     gridPanel->setContentsMargins(1, 1, 1, 1);
-    viewModel_ = new PixTableModel(Pix(), fieldsOf(viewColumns), this);
-    PixGrid1 = new CatalogueGrid(viewModel_);
+    PixGrid1 = new CatalogueGrid;
     PixGrid1->setObjectName(QStringLiteral("PixGrid1"));
     PixGrid1->setItemDelegate(delegate_);
     setHint(PixGrid1, QStringLiteral("Double click to view\r\nTag Field uses  y"));
-    styleColumns(viewModel_, PixGrid1, viewColumns);
     gridPanel->addWidget(PixGrid1);
     body->left = ImagePanel;
     body->right = Panel2;
@@ -400,12 +409,10 @@ void TMainForm::buildSearchPage()
     // The gap and the footer's lower height below give the grid its design
     // size, 865 x 574, beside the 311 of the tree.
     body->setSpacing(4);
-    searchModel_ = new PixTableModel(Pix(), fieldsOf(searchColumns), this);
-    PixGrid = new CatalogueGrid(searchModel_);
+    PixGrid = new CatalogueGrid;
     PixGrid->setObjectName(QStringLiteral("PixGrid"));
     PixGrid->setItemDelegate(delegate_);
     setHint(PixGrid, QStringLiteral("Clicking Title = Sort by current column.\r\nTag Field uses  y\r\nSize in Kb"));
-    styleColumns(searchModel_, PixGrid, searchColumns);
     body->addWidget(PixGrid, 1);
     ShellFolder = new fotarium::ShellFolder(TabSearch);
     SHT = ShellFolder->tree();

@@ -58,21 +58,25 @@ int main(int argc, char* argv[])
         channel = std::make_unique<fotarium::InstanceServer>(channelName);
     }
 
+    // The list is read on the other core while the window is built; the
+    // window waits for it where its first grid needs it.
     std::unique_ptr<fotarium::CatalogueSession> session;
+    std::unique_ptr<TMainForm> form;
     try {
-        session = std::make_unique<fotarium::CatalogueSession>(catalogue);
+        session = std::make_unique<fotarium::CatalogueSession>(catalogue,
+                                                               fotarium::CatalogueSession::ListReading::Aside);
+        // Made after the session and so gone before it: the window's grids and
+        // models never outlast the dataset they show.
+        form = std::make_unique<TMainForm>(*session);
     } catch (const std::exception& error) {
         // Without its catalogue the program has nothing to show; it never makes one itself.
         return cannotStart(fotarium::catalogueStartError(catalogue, QString::fromUtf8(error.what()),
                                                          QCoreApplication::applicationDirPath()
                                                              + QStringLiteral("/fotarium-setup")));
     }
-    // Made after the session and so gone before it: the window's grids and
-    // models never outlast the dataset they show.
-    TMainForm form(*session);
     if (channel)
-        QObject::connect(channel.get(), &fotarium::InstanceServer::frontRequested, &form,
-                         [&form] { fotarium::bringToFront(form); });
-    form.show();
+        QObject::connect(channel.get(), &fotarium::InstanceServer::frontRequested, form.get(),
+                         [&form] { fotarium::bringToFront(*form); });
+    form->show();
     return app.exec();
 }

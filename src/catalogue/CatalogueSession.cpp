@@ -7,15 +7,39 @@
 
 namespace fotarium {
 
-CatalogueSession::CatalogueSession(const QString& databaseFile)
+CatalogueSession::CatalogueSession(const QString& databaseFile, ListReading reading)
     : database_(std::make_unique<Database>(databaseFile)), pix_(std::make_unique<Dataset>(*database_))
 {
     pix_->SetSql(ListQuery::AllRecords);
     pix_->SetIndexFieldNames(QStringLiteral("Name"));
-    pix_->Open();
+    if (reading == ListReading::Now) {
+        pix_->Open();
+        return;
+    }
+    // The dataset has no listener yet, so opening it tells no one; the
+    // connection passes to the reader and back, used by one thread at a time.
+    reader_ = std::thread([this] {
+        try {
+            pix_->Open();
+        } catch (...) {
+            readError_ = std::current_exception();
+        }
+    });
 }
 
-CatalogueSession::~CatalogueSession() = default;
+CatalogueSession::~CatalogueSession()
+{
+    if (reader_.joinable())
+        reader_.join();
+}
+
+void CatalogueSession::waitForList()
+{
+    if (reader_.joinable())
+        reader_.join();
+    if (readError_)
+        std::rethrow_exception(readError_);
+}
 
 void CatalogueSession::findMaxRef() { MaxRef = FindMaxRef(*pix_); }
 

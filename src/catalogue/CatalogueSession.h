@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
+#include <thread>
 
 namespace fotarium {
 
@@ -15,14 +17,25 @@ class Dataset;
 
 class CatalogueSession {
 public:
+    // Now: the list is read before the constructor returns. Aside: it is
+    // read on a thread of its own, so that the window can be built on the
+    // other core meanwhile; nothing may touch the database or Pix until
+    // waitForList() has returned.
+    enum class ListReading { Now, Aside };
+
     // Opens the catalogue and the list of all records, sorted by "Name"; the
     // list is read once at start, and the keys are taken from it and from SQL.
     // Throws SqliteError, whose text names the file, when the file is missing
     // or unusable; nothing is created then.
-    explicit CatalogueSession(const QString& databaseFile);
+    explicit CatalogueSession(const QString& databaseFile, ListReading reading = ListReading::Now);
     ~CatalogueSession();
     CatalogueSession(const CatalogueSession&) = delete;
     CatalogueSession& operator=(const CatalogueSession&) = delete;
+
+    // Returns once the list read aside is there, at once when it is already;
+    // throws what reading it threw, as the constructor throws for a list
+    // read now (and again at each later call).
+    void waitForList();
 
     Database& database() const { return *database_; }
     Dataset& Pix() const { return *pix_; }
@@ -44,6 +57,8 @@ public:
 private:
     std::unique_ptr<Database> database_;
     std::unique_ptr<Dataset> pix_;
+    std::thread reader_;
+    std::exception_ptr readError_;
 };
 
 } // namespace fotarium

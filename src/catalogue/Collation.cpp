@@ -195,6 +195,16 @@ int Collation::comparePlain(QByteArrayView a, QByteArrayView b) const
 {
     const qsizetype common = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
+        // Names in one folder share long starts: equal bytes are passed
+        // over eight at a time.
+        for (quint64 wa = 0, wb = 0; i + 8 <= common; i += 8) {
+            std::memcpy(&wa, a.data() + i, 8);
+            std::memcpy(&wb, b.data() + i, 8);
+            if (wa != wb)
+                break;
+        }
+        if (i == common)
+            break;
         if (a[i] == b[i])
             continue;
         const quint8 pa = weights_.primary[quint8(a[i])], pb = weights_.primary[quint8(b[i])];

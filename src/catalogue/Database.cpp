@@ -30,7 +30,7 @@ Connection openConnection(const QString& fileName, Database::OpenMode mode)
 {
     if (!QFileInfo::exists(fileName))
         throw SqliteError(SQLITE_CANTOPEN, QStringLiteral("The catalogue %1 does not exist.").arg(fileName));
-    // One thread uses the connection, so SQLite's own locking is not needed.
+    // One thread at a time uses the connection, so SQLite's own locking is not needed.
     const int flags = (mode == Database::OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &raw, flags, nullptr);

@@ -9,7 +9,7 @@
 
 namespace fotarium {
 
-CatalogueGrid::CatalogueGrid(PixTableModel* model, QWidget* parent) : QTableView(parent), model_(model)
+CatalogueGrid::CatalogueGrid(QWidget* parent) : QTableView(parent)
 {
     // The row height is set before the rows come: set after, it is set
     // again on each of a million rows.
@@ -19,6 +19,11 @@ CatalogueGrid::CatalogueGrid(PixTableModel* model, QWidget* parent) : QTableView
     indicator->setMinimumWidth(12);
     indicator->setDefaultAlignment(Qt::AlignCenter);
     indicator->setSectionsClickable(false);
+}
+
+void CatalogueGrid::setPixModel(PixTableModel* model)
+{
+    model_ = model;
     setModel(model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);

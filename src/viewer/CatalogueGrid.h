@@ -12,7 +12,10 @@ class PixTableModel;
 class CatalogueGrid : public QTableView {
     Q_OBJECT
 public:
-    CatalogueGrid(PixTableModel* model, QWidget* parent = nullptr);
+    // A grid is made before the list it shows may be there (the list is
+    // read meanwhile) and shows nothing until it is given its model, once.
+    explicit CatalogueGrid(QWidget* parent = nullptr);
+    void setPixModel(PixTableModel* model);
 
     PixTableModel* pixModel() const { return model_; }
     // The column that holds the cell cursor (a model column).
@@ -36,7 +39,7 @@ protected:
 private:
     void followDataset(int row);
 
-    PixTableModel* model_;
+    PixTableModel* model_ = nullptr;
     int currentColumn_ = 0;
     bool following_ = false;
     Qt::MouseButton titleButton_ = Qt::NoButton;

@@ -755,6 +755,23 @@ TEST(MainFormStart, WithoutACatalogueNothingIsCreated)
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+// The list read on the other core while the window is built: a read that
+// fails stops the window with its reason, as a read at once does.
+TEST(MainFormStart, AListThatCannotBeReadAsideStopsTheWindowWithTheReason)
+{
+    test::TempDir dir;
+    const QString fileName = dir.path() + "NoTag.db";
+    test::writeCatalogueWithoutTag(fileName);
+    ScriptedDialogs dialogs;
+    CatalogueSession session(fileName, CatalogueSession::ListReading::Aside);
+    try {
+        TMainForm form(session, MainFormSetup{dir.path() + "Fotarium.Ini", dir.path(), &dialogs, nullptr, {}});
+        FAIL() << "the window opened without its list";
+    } catch (const std::exception& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains("Tag")) << error.what();
+    }
+}
+
 TEST_F(MainFormTest, TypedMaskAndStepTimeFollowTheirRules)
 {
     start();

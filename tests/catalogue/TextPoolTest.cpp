@@ -95,7 +95,10 @@ std::vector<QByteArray> plainNames()
     for (const char* name : {"", "a", "A", "aa", "Aa", "AA", "ab", "aB", "a-b", "a b", "a_b", "ab.jpg", "abc", "ch", "cz",
                              "Ch", "h", "ll", "lz", "y", "i", "z", "s", "w", "v", "IMG_0001.JPG", "img_0001.jpg",
                              "IMG_0001 (1).JPG", "IMG_10.JPG", "IMG_9.JPG", "PXL_20240817_101500123.jpg",
-                             "20240817_101500.jpg", "Camera/2024/08/17/PXL_20240817_101500123.jpg", "~~", "{x}", "x1",
+                             "20240817_101500.jpg", "Camera/2024/08/17/PXL_20240817_101500123.jpg",
+                             "Camera/2024/08/17/PXL_20240817_101500123.JPG", "Camera/2024/08/17/PXL_20240817_10150012.jpg",
+                             "Camera/2024/08/17/PXL_20240817_101500123.jpg.bak", "camera/2024/08/17/PXL_20240817_101500123.jpg",
+                             "Camera/2024/08/17/PXL-20240817_101500123.jpg", "~~", "{x}", "x1",
                              "x10", "X1", "x-1", "x'1", "x.1", "x,1"})
         names.push_back(QByteArray(name));
     // Names that share long starts, the folders of an import from the top,

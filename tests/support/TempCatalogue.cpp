@@ -108,6 +108,19 @@ TempCatalogue::TempCatalogue(const std::vector<FixtureRow>& rows) : fileName_(da
         fillCatalogue(fileName_, rows);
 }
 
+void writeCatalogueWithoutTag(const QString& fileName)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open(fileName.toUtf8().constData(), &db);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "CREATE TABLE MyPics (Ref INTEGER, ID INTEGER, Name TEXT, Path TEXT, DateTime TEXT, Size REAL)",
+                          nullptr, nullptr, nullptr);
+    const QString why = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    if (!why.isEmpty())
+        throw Error(QStringLiteral("Fixture: cannot make a catalogue without Tag: %1").arg(why));
+}
+
 QStringList queryColumn(const QString& fileName, const QString& sql)
 {
     sqlite3* db = nullptr;

@@ -33,6 +33,10 @@ struct FixtureRow {
 // Adds the rows to MyPics of an existing catalogue in one transaction.
 void fillCatalogue(const QString& fileName, const std::vector<FixtureRow>& rows);
 
+// Makes at `fileName` a catalogue whose MyPics lacks the column Tag: the
+// connection accepts it, its list cannot be read.
+void writeCatalogueWithoutTag(const QString& fileName);
+
 // The first column of every row of a query, as text ("NULL" for null), read
 // on a read-only connection of its own, past the dataset under test.
 QStringList queryColumn(const QString& fileName, const QString& sql);
