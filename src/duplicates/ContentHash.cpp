@@ -38,8 +38,8 @@ bool readAt(int fd, char* buffer, std::size_t count, qint64 offset)
     return true;
 }
 
-// Fills as much of the buffer as the file holds from offset on; -1 on a
-// failed read.
+// Fills as much of the buffer as the file holds from offset on, retrying
+// short reads; -1 on a failed read.
 ssize_t readFullAt(int fd, char* buffer, std::size_t count, qint64 offset)
 {
     std::size_t filled = 0;
@@ -125,15 +125,14 @@ bool readSideBySide(std::span<SideBySideFile> files, qint64 size, const std::ato
             wasSame[index] = file.same;
             if (file.failed || ended[index] || !(index == 0 ? firstNeeded : file.same || file.hash))
                 continue;
-            got[index] = readFullAt(file.fd, readBuffer(index), ReadChunk, offset);
-            // Longer or shorter than surveyed: it changed.
-            const qint64 end = offset + got[index];
-            if (got[index] < 0 || end > size || (std::size_t(got[index]) < ReadChunk && end != size)) {
+            const std::size_t wanted = std::size_t(std::min(qint64(ReadChunk), size - offset));
+            got[index] = readFullAt(file.fd, readBuffer(index), wanted, offset);
+            if (got[index] != ssize_t(wanted)) { // a failed read, or shorter than it was
                 file.failed = true;
                 file.same = false;
                 continue;
             }
-            ended[index] = std::size_t(got[index]) < ReadChunk;
+            ended[index] = offset + got[index] == size;
             read[index] = true;
         }
         if (std::none_of(read, read + count, [](bool any) { return any; }))

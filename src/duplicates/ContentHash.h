@@ -47,19 +47,21 @@ struct SideBySideFile {
     bool hash = false;              // whether all its bytes are to be hashed
     std::optional<Hash128> content; // XXH3-128 of all its bytes, when asked and read whole
     bool same = false;              // holds exactly the first file's bytes; never set on the first
-    bool failed = false;            // a read failed, or the file was not exactly the size given
+    bool failed = false;            // a read failed, or the file ended before the size given
 };
 
 // The most files readSideBySide takes at once, the first included.
 constexpr std::size_t MostSideBySide = 9;
 
-// Reads files of this size side by side from their starts, a chunk of each
-// in turn, so that each file is read once for both its hash and its
+// Reads the first size bytes of files of that size side by side, a chunk of
+// each in turn, so that each file is read once for both its hash and its
 // comparison with the first: a file is read no further than it must be
 // (its hash asked, or its bytes still the first's), the first no further
-// than a file still like it. False, with nothing known, when cancelled is
-// set part way (a large file takes seconds: closing the window must not
-// wait).
+// than a file still like it. Bytes beyond the size are not looked for: the
+// caller has just found the file of this size as it opened it, and one
+// that grows since has moved its change time. False, with nothing known,
+// when cancelled is set part way (a large file takes seconds: closing the
+// window must not wait).
 bool readSideBySide(std::span<SideBySideFile> files, qint64 size, const std::atomic<bool>& cancelled);
 
 } // namespace fotarium

@@ -276,13 +276,12 @@ TEST(ReadSideBySide, ComparesWithTheFirstAndHashesEachFile)
         const char* what;
         QByteArray bytes;
         bool same;
-        bool failed; // not the length given: it changed
+        bool failed; // shorter than the length given: it changed
     } cases[] = {
         {"the same bytes", first, true, false},
         {"other in the first piece", flipped(10), false, false},
         {"other after the first piece", flipped(SideBySideChunk + 10), false, false},
         {"other in the last byte", flipped(first.size() - 1), false, false},
-        {"longer", first + "x", false, true},
         {"shorter", first.chopped(1), false, true},
     };
     const std::atomic<bool> cancelled{false};
