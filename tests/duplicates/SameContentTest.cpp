@@ -120,6 +120,41 @@ TEST(SameContent, TagsTheSeparateCopyOfASharedFile)
     }
 }
 
+// More files of one length than are read side by side at once or kept
+// open together, of two sets of copies and files of their own, all with the
+// same head and tail when long: each set must come out whole and alone.
+TEST(SameContent, ManyFilesOfOneLength)
+{
+    for (const int length : {3000, int(SideBySideChunk) + 5000}) {
+        SCOPED_TRACE(length);
+        const test::TempDir dir;
+        const QByteArray a = noise(length, 9);
+        const auto flipped = [&](int at) {
+            QByteArray bytes = a;
+            bytes[at] = char(bytes[at] ^ 1);
+            return bytes;
+        };
+        const QByteArray b = flipped(length / 2);
+        // Interleaved, so that neither set lies in one batch.
+        std::vector<RecordInput> records;
+        QList<qint64> expected;
+        for (int index = 0; index < 20; ++index) {
+            const qint64 ref = index + 1;
+            const bool ofItsOwn = index % 5 == 4;
+            const QByteArray bytes = ofItsOwn ? flipped(length / 2 + 1 + index) : index % 3 == 0 ? b : a;
+            records.push_back(record(ref, dir.write(QStringLiteral("%1.jpg").arg(index), bytes), index + 1));
+            if (index > 1 && !ofItsOwn)
+                expected << ref; // the first of b and the first of a are kept
+        }
+        Search search;
+        const TagPlan plan = search.run(records);
+        ASSERT_EQ(plan.groupCount(), 2u);
+        EXPECT_EQ(plan.kept(0).ref, 1); // b
+        EXPECT_EQ(plan.kept(1).ref, 2); // a
+        EXPECT_EQ(test::plannedRefs(plan), expected);
+    }
+}
+
 TEST(SameContent, RecordsThatEachNameAFileOfTheirOwn)
 {
     const ContentTree tree;
