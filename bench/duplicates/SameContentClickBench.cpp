@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace fotarium;
@@ -79,6 +80,7 @@ struct Steps {
     double search = 0;
     double storing = 0;
     double total = 0;
+    double cpu = 0; // processor seconds of the click, all threads
     int tagged = 0;
 };
 
@@ -131,45 +133,62 @@ int main(int argc, char** argv)
         steps.total = double(timer.nsecsElapsed()) / 1e9;
         steps.tagged = applied.tagged;
     };
-    // The fastest of three, each from an untagged catalogue.
-    auto clicks = [&](bool dropped, bool withHashes) {
-        Steps best;
-        best.total = 1e9;
+    // The fastest of three of each, each click from an untagged catalogue,
+    // taken in turns so that a change of the machine's load (it may be
+    // shared) touches all three alike. The processor time (both cores'
+    // together) is given too: it moves less with the load.
+    auto cpuSeconds = [](int who) {
+        rusage usage {};
+        ::getrusage(who, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    struct Figures {
+        Steps first, later;
+        double jdupes = 1e9, jdupesCpu = 0;
+    };
+    auto measure = [&](bool dropped) {
+        Figures best;
+        best.first.total = best.later.total = 1e9;
         for (int run = 0; run < 3; ++run) {
-            untagAll(catalogue.fileName());
-            if (!withHashes)
-                QFile::remove(cacheFile);
+            for (bool withHashes : {false, true}) {
+                untagAll(catalogue.fileName());
+                if (!withHashes)
+                    QFile::remove(cacheFile); // as the first search finds it
+                if (dropped)
+                    dropPageCache();
+                Steps steps;
+                const double cpu = cpuSeconds(RUSAGE_SELF);
+                click(steps);
+                steps.cpu = cpuSeconds(RUSAGE_SELF) - cpu;
+                Steps& kept = withHashes ? best.later : best.first;
+                if (steps.total < kept.total)
+                    kept = steps;
+            }
             if (dropped)
                 dropPageCache();
-            Steps steps;
-            click(steps);
-            if (steps.total < best.total)
-                best = steps;
+            const double cpu = cpuSeconds(RUSAGE_CHILDREN);
+            const double seconds = runCommand(QStringLiteral("jdupes"), {QStringLiteral("-r"), QStringLiteral("-q"), root});
+            if (seconds < best.jdupes) {
+                best.jdupes = seconds;
+                best.jdupesCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu;
+            }
         }
         return best;
     };
-    auto jdupes = [&](bool dropped) {
-        return fastest(3, [&] { runCommand(QStringLiteral("jdupes"), {QStringLiteral("-r"), QStringLiteral("-q"), root}); },
-                       [&] {
-                           if (dropped)
-                               dropPageCache();
-                       });
-    };
-    auto report = [&](const char* what, const Steps& steps, const char* goal, double against) {
-        printFigure(what, steps.total, goal, "jdupes -r", against);
-        std::printf("    listing %.3f s (the list read %.3f s), search %.3f s, storing %d tags and counting %.3f s\n", steps.listing, steps.list,
-                    steps.search, steps.tagged, steps.storing);
+    auto report = [&](const char* what, const Steps& steps, const char* goal, const Figures& figures) {
+        printFigure(what, steps.total, goal, "jdupes -r", figures.jdupes);
+        std::printf("    listing %.3f s (the list read %.3f s), search %.3f s, storing %d tags and counting %.3f s;"
+                    " processor %.3f s, jdupes's %.3f s\n",
+                    steps.listing, steps.list, steps.search, steps.tagged, steps.storing, steps.cpu, figures.jdupesCpu);
     };
 
     for (bool dropped : {true, false}) {
         if (dropped && !cold)
             continue;
-        const Steps first = clicks(dropped, false); // leaves the cache of hashes as a first search does
-        const Steps later = clicks(dropped, true);
-        const double theirs = jdupes(dropped);
+        const Figures figures = measure(dropped);
         std::printf("%s:\n", dropped ? "page cache dropped before each run" : "page cache warm");
-        report("  click to message, first search", first, dropped ? "<= 1.0x" : "<= 0.5x", theirs);
-        report("  click to message, later searches", later, dropped ? "<= 1.0x" : "<= 0.5x", theirs);
+        report("  click to message, first search", figures.first, dropped ? "<= 1.0x" : "<= 0.5x", figures);
+        report("  click to message, later searches", figures.later, dropped ? "<= 1.0x" : "<= 0.5x", figures);
     }
     std::printf("message: %s\n", qPrintable(message));
     return 0;

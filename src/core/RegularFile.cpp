@@ -1,6 +1,7 @@
 #include "core/RegularFile.h"
 
 #include "core/Error.h"
+#include "core/FileIdentity.h"
 
 #include <QFile>
 
@@ -82,7 +83,7 @@ QString describeKind(PathKind kind)
     return QStringLiteral("an entry of another kind");
 }
 
-int openRegularDescriptor(const QString& path, QString& reason)
+int openRegularDescriptor(const QString& path, QString& reason, FileIdentity* opened, bool keepAccessTime)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
@@ -94,7 +95,10 @@ int openRegularDescriptor(const QString& path, QString& reason)
         reason = notAFile(kindOf(info.st_mode));
         return -1;
     }
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    constexpr int Flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(name.constData(), keepAccessTime ? Flags | O_NOATIME : Flags);
+    if (fd < 0 && keepAccessTime && errno == EPERM) // not the file's owner
+        fd = ::open(name.constData(), Flags);
     if (fd < 0) {
         reason = systemReason(errno);
         return -1;
@@ -105,6 +109,8 @@ int openRegularDescriptor(const QString& path, QString& reason)
         ::close(fd);
         return -1;
     }
+    if (opened)
+        *opened = identityOf(info);
     return fd;
 }
 

@@ -8,6 +8,10 @@
 class QFile;
 
 namespace fotarium {
+struct FileIdentity;
+}
+
+namespace fotarium {
 
 // What is at path, following symbolic links.
 enum class PathKind { Missing, Regular, Folder, Fifo, Socket, Device, Link, Other };
@@ -30,7 +34,10 @@ QString notAFile(PathKind kind);
 // failure returns false and sets reason ("it is a fifo, not a file", or the
 // system's reason); file stays closed.
 bool openRegularFile(const QString& path, QFile& file, QString& reason);
-// The same, giving the open descriptor (close-on-exec), or -1.
-int openRegularDescriptor(const QString& path, QString& reason);
+// The same, giving the open descriptor (close-on-exec), or -1. What the open
+// descriptor reaches is left in opened when given. With keepAccessTime,
+// reading it leaves its access time as it was wherever the system allows
+// that (to the file's owner and to root).
+int openRegularDescriptor(const QString& path, QString& reason, FileIdentity* opened = nullptr, bool keepAccessTime = false);
 
 } // namespace fotarium

@@ -8,9 +8,11 @@
 #include "duplicates/FlatLists.h"
 
 #include <algorithm>
-#include <functional>
 #include <numeric>
 #include <span>
+#include <tuple>
+
+#include <unistd.h>
 
 namespace fotarium {
 
@@ -19,46 +21,60 @@ namespace {
 // What is known of a candidate's content.
 enum Known : quint8 { HeadTailKnown = 1, ContentKnown = 2, Learnt = 4 };
 
+// Files of one length are opened once for both their head and tail and
+// their whole content while they are few; beyond that, each is opened for
+// its head and tail and again, with a few others at a time, for its content.
+constexpr std::size_t MostKeptOpen = 16;
+
+// The descriptors of the candidates of one length, by their place among them.
+class LengthFiles {
+public:
+    explicit LengthFiles(std::size_t count) : fds_(count, -1) {}
+    ~LengthFiles()
+    {
+        for (std::size_t index = 0; index < fds_.size(); ++index)
+            close(index);
+    }
+    LengthFiles(const LengthFiles&) = delete;
+    LengthFiles& operator=(const LengthFiles&) = delete;
+    int& fd(std::size_t index) { return fds_[index]; }
+    void close(std::size_t index)
+    {
+        if (fds_[index] >= 0)
+            ::close(fds_[index]);
+        fds_[index] = -1;
+    }
+
+private:
+    std::vector<int> fds_;
+};
+
 struct ContentSearch : SearchState {
     const SearchTools& tools;
     // Only the files that share their length with another are candidates,
-    // shortest first; what is known of them is kept by their place in this
+    // shortest first, from lengthStarts[k] up to lengthStarts[k + 1] the
+    // k-th length's; what is known of them is kept by their place in this
     // list. A short file's head and tail are all of it, so its one hash
     // serves for both, and only the long ones, from firstLong on, have a
     // content hash of their own.
     std::vector<int> candidates;
+    std::vector<std::size_t> lengthStarts;
     std::size_t firstLong = 0;
     std::vector<Hash128> headTails;
     std::vector<Hash128> longContents;
     std::vector<quint8> known;
+    std::vector<FileIdentity> readAs; // as found when opened, for the cache
+    // Of each candidate found to hold the same bytes as others: the first of
+    // them, which every other was compared with byte for byte; -1 for the rest.
+    std::vector<int> sameAs;
 
     ContentSearch(SearchState state, const SearchTools& searchTools) : SearchState(std::move(state)), tools(searchTools) {}
 
     bool cancelled() const { return tools.progress.cancelled.load(); }
     qint64 sizeOf(int candidate) const { return survey.size(candidates[std::size_t(candidate)]); }
     bool failedAt(int candidate) const { return failed[std::size_t(candidates[std::size_t(candidate)])] != 0; }
-
-    // Reads, on the workers, every candidate of the list that lacks what
-    // `has` asks for; a file that changed since the survey counts as failed.
-    void readWhereNeeded(const std::vector<int>& list, quint8 has, const std::function<bool(int fd, int candidate)>& read)
-    {
-        std::vector<int> toRead;
-        toRead.reserve(list.size()); // the pages never reached cost nothing
-        for (int candidate : list) {
-            if (!(known[std::size_t(candidate)] & has))
-                toRead.push_back(candidate);
-        }
-        tools.progress.total += qint64(toRead.size());
-        forEachInParallel(qint64(toRead.size()), tools.progress.cancelled, [&](qint64 index) {
-            const int candidate = toRead[std::size_t(index)];
-            const int file = candidates[std::size_t(candidate)];
-            const OpenFile open(tools.reader, survey.path(file));
-            const std::optional<FileIdentity> now = open.isOpen() ? identifyOpenFile(open.fd()) : std::nullopt;
-            if (!survey.unchanged(file, now) || !read(open.fd(), candidate))
-                failed[std::size_t(file)] = 1;
-            ++tools.progress.done;
-        });
-    }
+    void fail(int candidate) { failed[std::size_t(candidates[std::size_t(candidate)])] = 1; }
+    bool knows(int candidate, quint8 what) const { return (known[std::size_t(candidate)] & what) != 0; }
 
     bool isShort(int candidate) const { return std::size_t(candidate) < firstLong; }
     Hash128& contentOf(int candidate)
@@ -68,37 +84,6 @@ struct ContentSearch : SearchState {
     const Hash128& contentOf(int candidate) const
     {
         return isShort(candidate) ? headTails[std::size_t(candidate)] : longContents[std::size_t(candidate) - firstLong];
-    }
-
-    // Runs of candidates that agree on key, of two or more, failed ones left out.
-    template <typename Key>
-    FlatLists runsOfEqual(std::vector<int> list, const Key& key) const
-    {
-        std::erase_if(list, [&](int candidate) { return failedAt(candidate); });
-        // Ties in the order of the candidates, without the buffer a stable sort takes.
-        std::sort(list.begin(), list.end(), [&](int a, int b) { return std::pair(key(a), a) < std::pair(key(b), b); });
-        FlatLists runs;
-        for (std::size_t start = 0; start < list.size();) {
-            std::size_t end = start + 1;
-            while (end < list.size() && key(list[end]) == key(list[start]))
-                ++end;
-            if (end - start > 1)
-                runs.add(std::span<const int>(list).subspan(start, end - start));
-            start = end;
-        }
-        return runs;
-    }
-
-    std::tuple<qint64, quint64, quint64> headKey(int candidate) const
-    {
-        const Hash128& hash = headTails[std::size_t(candidate)];
-        return {sizeOf(candidate), hash.high, hash.low};
-    }
-
-    std::tuple<qint64, quint64, quint64> contentKey(int candidate) const
-    {
-        const Hash128& hash = contentOf(candidate);
-        return {sizeOf(candidate), hash.high, hash.low};
     }
 
     // The non-empty files that share their length with another, in the order
@@ -118,16 +103,21 @@ struct ContentSearch : SearchState {
             const qint64 size = survey.size(nonEmpty[start]);
             while (end < nonEmpty.size() && survey.size(nonEmpty[end]) == size)
                 ++end;
-            if (end - start > 1)
+            if (end - start > 1) {
+                lengthStarts.push_back(candidates.size());
                 candidates.insert(candidates.end(), nonEmpty.begin() + qsizetype(start), nonEmpty.begin() + qsizetype(end));
+            }
             start = end;
         }
+        lengthStarts.push_back(candidates.size());
         firstLong = std::size_t(std::partition_point(candidates.begin(), candidates.end(),
                                                       [&](int file) { return survey.size(file) <= 2 * HeadTailBytes; })
                                 - candidates.begin());
         headTails.resize(candidates.size());
         longContents.resize(candidates.size() - firstLong);
         known.assign(candidates.size(), 0);
+        readAs.resize(candidates.size());
+        sameAs.assign(candidates.size(), -1);
         const auto fileOf = [&](std::size_t candidate) -> const PackedIdentity& {
             return survey.files[std::size_t(candidates[candidate])];
         };
@@ -146,45 +136,204 @@ struct ContentSearch : SearchState {
                          });
     }
 
-    FlatLists groupsOfSameHash()
+    // Opens a candidate's file, unless open already; -1, and the file
+    // counts as failed, when it cannot be opened or changed since the survey.
+    int open(int candidate, int& fd)
+    {
+        if (fd >= 0)
+            return fd;
+        const int file = candidates[std::size_t(candidate)];
+        FileIdentity opened;
+        fd = tools.reader.open(survey.path(file), opened);
+        const std::optional<FileIdentity> now = fd >= 0 ? std::optional(opened) : std::nullopt;
+        if (!survey.unchanged(file, now)) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+            fail(candidate);
+            return -1;
+        }
+        readAs[std::size_t(candidate)] = *now;
+        return fd;
+    }
+
+    // Reads those of one length side by side with the first of them, a few at
+    // a time, hashing those whose content is not known; those that hold the
+    // first's bytes, the first included, are returned (none when no other does).
+    std::vector<int> sameAsFirst(std::span<const int> members, std::size_t lengthStart, LengthFiles& files, bool keepOpen)
+    {
+        const int first = members.front();
+        std::vector<int> same;
+        for (std::size_t from = 1; from < members.size() && !cancelled() && !failedAt(first);) {
+            const std::size_t batch = std::min(MostSideBySide - 1, members.size() - from);
+            SideBySideFile sides[MostSideBySide];
+            int taken[MostSideBySide];
+            std::size_t count = 0;
+            for (std::size_t index = 0; index <= batch; ++index) {
+                const int candidate = index == 0 ? first : members[from + index - 1];
+                const int fd = open(candidate, files.fd(std::size_t(candidate) - lengthStart));
+                if (fd < 0) {
+                    if (index == 0)
+                        return same;
+                    continue;
+                }
+                taken[count] = candidate;
+                sides[count].fd = fd;
+                sides[count].hash = !knows(candidate, ContentKnown);
+                ++count;
+            }
+            from += batch;
+            if (!readSideBySide(std::span(sides, count), sizeOf(first), tools.progress.cancelled))
+                return {};
+            for (std::size_t index = 0; index < count; ++index) {
+                const int candidate = taken[index];
+                if (sides[index].failed) {
+                    fail(candidate);
+                    continue;
+                }
+                if (sides[index].content) {
+                    contentOf(candidate) = *sides[index].content;
+                    // A short file's hash of all its bytes is its hash of head and tail.
+                    known[std::size_t(candidate)] |= ContentKnown | Learnt | (isShort(candidate) ? HeadTailKnown : 0);
+                }
+                if (sides[index].same)
+                    same.push_back(candidate);
+                if (!keepOpen && index > 0)
+                    files.close(std::size_t(candidate) - lengthStart);
+            }
+            if (!keepOpen)
+                files.close(std::size_t(first) - lengthStart);
+        }
+        if (failedAt(first) || same.empty())
+            return {};
+        same.insert(same.begin(), first);
+        return same;
+    }
+
+    // Sorts out candidates of one length that may hold the same bytes into
+    // sets of the same bytes, each compared with its first byte for byte.
+    void sortOutSameBytes(std::vector<int> pending, std::size_t lengthStart, LengthFiles& files, bool keepOpen)
+    {
+        while (pending.size() > 1 && !cancelled()) {
+            const bool contentsKnown = std::all_of(pending.begin(), pending.end(), [&](int candidate) { return knows(candidate, ContentKnown); });
+            if (contentsKnown) {
+                // Only those that share their hash with another can hold the same bytes.
+                std::sort(pending.begin(), pending.end(), [&](int a, int b) {
+                    const Hash128& hashA = contentOf(a);
+                    const Hash128& hashB = contentOf(b);
+                    return std::tuple(hashA.high, hashA.low, a) < std::tuple(hashB.high, hashB.low, b);
+                });
+                std::vector<int> shared;
+                for (std::size_t index = 0; index < pending.size(); ++index) {
+                    if ((index > 0 && contentOf(pending[index]) == contentOf(pending[index - 1]))
+                        || (index + 1 < pending.size() && contentOf(pending[index]) == contentOf(pending[index + 1])))
+                        shared.push_back(pending[index]);
+                }
+                pending = std::move(shared);
+                if (pending.size() < 2)
+                    return;
+            }
+            const int first = pending.front();
+            std::vector<int> members{first};
+            for (std::size_t index = 1; index < pending.size(); ++index) {
+                const int candidate = pending[index];
+                if (!knows(first, ContentKnown) || !knows(candidate, ContentKnown) || contentOf(candidate) == contentOf(first))
+                    members.push_back(candidate);
+            }
+            const std::vector<int> same = sameAsFirst(members, lengthStart, files, keepOpen);
+            for (int candidate : same)
+                sameAs[std::size_t(candidate)] = first;
+            std::erase_if(pending, [&](int candidate) {
+                return candidate == first || failedAt(candidate) || sameAs[std::size_t(candidate)] >= 0;
+            });
+        }
+    }
+
+    // The candidates of one length: their heads and tails read where not
+    // known, then those that share them sorted out by their whole content;
+    // files read whole at once go straight to their content.
+    void sortOutLength(std::size_t length)
+    {
+        const std::size_t begin = lengthStarts[length];
+        const std::size_t end = lengthStarts[length + 1];
+        const bool keepOpen = end - begin <= MostKeptOpen;
+        LengthFiles files(end - begin);
+        std::vector<int> members;
+        members.reserve(end - begin);
+        if (sizeOf(int(begin)) <= SideBySideChunk) {
+            for (int candidate = int(begin); candidate < int(end); ++candidate)
+                members.push_back(candidate);
+            sortOutSameBytes(std::move(members), begin, files, keepOpen);
+            tools.progress.done += qint64(end - begin);
+            return;
+        }
+        for (int candidate = int(begin); candidate < int(end) && !cancelled(); ++candidate) {
+            if (!knows(candidate, HeadTailKnown)) {
+                int& fd = files.fd(std::size_t(candidate) - begin);
+                if (open(candidate, fd) < 0)
+                    continue;
+                const std::optional<Hash128> hash = headTailHash(fd, sizeOf(candidate));
+                if (!hash) {
+                    fail(candidate);
+                    files.close(std::size_t(candidate) - begin);
+                    continue;
+                }
+                headTails[std::size_t(candidate)] = *hash;
+                known[std::size_t(candidate)] |= HeadTailKnown | Learnt;
+                if (!keepOpen)
+                    files.close(std::size_t(candidate) - begin);
+            }
+            members.push_back(candidate);
+        }
+        std::sort(members.begin(), members.end(), [&](int a, int b) {
+            const Hash128& hashA = headTails[std::size_t(a)];
+            const Hash128& hashB = headTails[std::size_t(b)];
+            return std::tuple(hashA.high, hashA.low, a) < std::tuple(hashB.high, hashB.low, b);
+        });
+        for (std::size_t start = 0; start < members.size() && !cancelled();) {
+            std::size_t stop = start + 1;
+            while (stop < members.size() && headTails[std::size_t(members[stop])] == headTails[std::size_t(members[start])])
+                ++stop;
+            if (stop - start > 1)
+                sortOutSameBytes({members.begin() + qsizetype(start), members.begin() + qsizetype(stop)}, begin, files, keepOpen);
+            start = stop;
+        }
+        tools.progress.done += qint64(end - begin);
+    }
+
+    // The sets of files of the same bytes, each in the order of its files,
+    // and the sets in the order of their first files, as the user reads the list.
+    FlatLists groupsOfSameBytes()
     {
         findCandidates();
-        std::vector<int> all(candidates.size());
-        std::iota(all.begin(), all.end(), 0);
-        readWhereNeeded(all, HeadTailKnown, [&](int fd, int candidate) {
-            const std::optional<Hash128> hash = headTailHash(fd, sizeOf(candidate));
-            if (!hash)
-                return false;
-            headTails[std::size_t(candidate)] = *hash;
-            known[std::size_t(candidate)] |= HeadTailKnown | Learnt;
-            // A short file was read whole for its head and tail.
-            if (isShort(candidate))
-                known[std::size_t(candidate)] |= ContentKnown;
-            return true;
-        });
+        const std::size_t lengths = lengthStarts.size() - 1;
+        tools.progress.total += qint64(candidates.size());
+        forEachInParallel(qint64(lengths), tools.progress.cancelled, [&](qint64 length) { sortOutLength(std::size_t(length)); });
         if (cancelled())
             return {};
-        auto headRuns = runsOfEqual(std::move(all), [&](int candidate) { return headKey(candidate); });
-        readWhereNeeded(headRuns.members, ContentKnown, [&](int fd, int candidate) {
-            const std::optional<Hash128> hash = contentHash(fd, sizeOf(candidate), tools.progress.cancelled);
-            if (!hash)
-                return false;
-            contentOf(candidate) = *hash;
-            known[std::size_t(candidate)] |= ContentKnown | Learnt;
-            return true;
-        });
-        if (cancelled())
-            return {};
-        FlatLists runs = runsOfEqual(std::move(headRuns.members), [&](int candidate) { return contentKey(candidate); });
-        for (int& member : runs.members)
+        std::vector<int> same;
+        for (int candidate = 0; candidate < int(candidates.size()); ++candidate) {
+            if (sameAs[std::size_t(candidate)] >= 0)
+                same.push_back(candidate);
+        }
+        // Candidates of one length lie in the order of their files.
+        std::sort(same.begin(), same.end(), [&](int a, int b) { return std::pair(sameAs[std::size_t(a)], a) < std::pair(sameAs[std::size_t(b)], b); });
+        FlatLists sets;
+        for (std::size_t start = 0; start < same.size();) {
+            std::size_t stop = start + 1;
+            while (stop < same.size() && sameAs[std::size_t(same[stop])] == sameAs[std::size_t(same[start])])
+                ++stop;
+            sets.add(std::span<const int>(same).subspan(start, stop - start));
+            start = stop;
+        }
+        for (int& member : sets.members)
             member = candidates[std::size_t(member)];
-        // In the order of their first records, as the user reads the list.
-        std::vector<std::size_t> order(runs.count());
+        std::vector<std::size_t> order(sets.count());
         std::iota(order.begin(), order.end(), std::size_t(0));
-        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return runs.list(a).front() < runs.list(b).front(); });
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sets.list(a).front() < sets.list(b).front(); });
         FlatLists groups;
-        for (std::size_t run : order)
-            groups.add(runs.list(run));
+        for (std::size_t set : order)
+            groups.add(sets.list(set));
         return groups;
     }
 
@@ -198,10 +347,7 @@ struct ContentSearch : SearchState {
         }
         tools.cache.save(FactKind::Content, learnt.size(), [&](std::size_t index) -> std::optional<FileFacts> {
             const std::size_t candidate = std::size_t(learnt[index]);
-            const std::optional<FileIdentity> now = survey.identityNow(candidates[candidate]);
-            if (!now)
-                return {};
-            FileFacts facts{*now, {}, {}, {}, false};
+            FileFacts facts{readAs[candidate], {}, {}, {}, false};
             if (known[candidate] & HeadTailKnown)
                 facts.headTail = headTails[candidate];
             if (known[candidate] & ContentKnown)
@@ -209,30 +355,12 @@ struct ContentSearch : SearchState {
             return facts;
         });
         releaseMemory(candidates);
+        releaseMemory(lengthStarts);
         releaseMemory(headTails);
         releaseMemory(longContents);
         releaseMemory(known);
-    }
-
-    struct Comparison {
-        int kept;
-        int other;
-        bool same = false;
-    };
-
-    // Compares each other file with the kept file byte for byte.
-    void compareWithKept(std::vector<Comparison>& comparisons)
-    {
-        tools.progress.total += qint64(comparisons.size());
-        forEachInParallel(qint64(comparisons.size()), tools.progress.cancelled, [&](qint64 index) {
-            Comparison& comparison = comparisons[std::size_t(index)];
-            const OpenFile a(tools.reader, survey.path(comparison.kept));
-            const OpenFile b(tools.reader, survey.path(comparison.other));
-            if (a.isOpen() && b.isOpen() && survey.unchanged(comparison.kept, identifyOpenFile(a.fd()))
-                && survey.unchanged(comparison.other, identifyOpenFile(b.fd())))
-                comparison.same = sameBytes(a.fd(), b.fd(), tools.progress.cancelled).value_or(false);
-            ++tools.progress.done;
-        });
+        releaseMemory(readAs);
+        releaseMemory(sameAs);
     }
 
     // The untagged record the rules keep. Below a reference folder comes
@@ -252,16 +380,11 @@ struct ContentSearch : SearchState {
         return untagged[chooseKept(SearchKind::SameContent, facts)];
     }
 
+    // Every file of a group holds the same bytes as its first, so as the kept one's.
     void planTags(const FlatLists& groups)
     {
-        std::vector<int> keptRecords;
-        FlatLists leftAloneFiles; // per kept record: the group's files that no search may tag
-        std::vector<Comparison> comparisons;
-        std::vector<std::pair<std::size_t, std::size_t>> comparisonsOfGroup; // [first, end) per kept record
-        // At most one of each per group and per member: made once, never grown by copying.
-        keptRecords.reserve(groups.count());
-        comparisonsOfGroup.reserve(groups.count());
-        comparisons.reserve(groups.members.size());
+        std::vector<int> untaggable;
+        std::vector<int> others;
         for (std::size_t group = 0; group < groups.count(); ++group) {
             const std::span<const int> files = groups.list(group);
             ++plan.groupsFound;
@@ -280,38 +403,17 @@ struct ContentSearch : SearchState {
             std::erase_if(records, [&](int record) { return survey.records.tagged(std::size_t(record)); });
             const int kept = keptOf(std::move(records));
             const int keptFile = survey.fileOf(kept);
-            const std::size_t first = comparisons.size();
-            std::vector<int> untaggable;
+            untaggable.clear();
+            others.clear();
             for (int file : files) {
                 if (file == keptFile)
                     continue;
                 if (taggableRecords(survey, file).empty())
                     untaggable.push_back(file);
                 else
-                    comparisons.push_back({keptFile, file});
+                    others.push_back(file);
             }
-            if (comparisons.size() == first) {
-                planGroup(plan, survey, kept, {}, untaggable); // for the review only
-                continue;
-            }
-            keptRecords.push_back(kept);
-            leftAloneFiles.add(untaggable);
-            comparisonsOfGroup.emplace_back(first, comparisons.size());
-        }
-        compareWithKept(comparisons);
-        if (cancelled())
-            return;
-        // Each compared file is named by one record, or by none that may be tagged.
-        plan.records.reserve(keptRecords.size() + comparisons.size());
-        plan.groupStart.reserve(keptRecords.size());
-        std::vector<int> same;
-        for (std::size_t group = 0; group < keptRecords.size(); ++group) {
-            same.clear();
-            for (std::size_t index = comparisonsOfGroup[group].first; index < comparisonsOfGroup[group].second; ++index) {
-                if (comparisons[index].same)
-                    same.push_back(comparisons[index].other);
-            }
-            planGroup(plan, survey, keptRecords[group], same, leftAloneFiles.list(group));
+            planGroup(plan, survey, kept, others, untaggable); // with nothing to tag, for the review only
         }
     }
 };
@@ -322,7 +424,7 @@ TagPlan planSameContent(RecordInputs records, const SearchTools& tools, const Re
 {
     ContentSearch search(beginSearch(std::move(records), tools.progress.cancelled, references), tools);
     if (!search.cancelled()) {
-        const FlatLists groups = search.groupsOfSameHash();
+        const FlatLists groups = search.groupsOfSameBytes();
         search.saveLearnt();
         search.planTags(groups);
     }

@@ -1,8 +1,10 @@
 // "Same Content ?": records whose files hold exactly the same bytes as the
-// file of an earlier record. Files are told apart by their length first,
-// then by a hash of their first and last bytes, then by a 128-bit hash of
-// all their bytes, so that most files are never read whole; a file is tagged
-// only after its bytes were compared with the kept file's.
+// file of an earlier record. Files are told apart by their length first;
+// then, unless short enough to be read whole at once, by a hash of their
+// first and last bytes, so that most long files are never read whole; then
+// by all their bytes, read side by side and compared byte for byte, with a
+// 128-bit hash of them kept for the next search. A file is tagged only after
+// its bytes were found to be those of the other files of its group.
 #pragma once
 
 #include "duplicates/KeepRules.h"

@@ -4,6 +4,7 @@
 #include "catalogue/RecordWalk.h"
 #include "catalogue/Transaction.h"
 #include "core/Error.h"
+#include "core/ParallelWork.h"
 #include "core/ReleaseMemory.h"
 
 #include <algorithm>
@@ -12,13 +13,29 @@ namespace fotarium {
 
 namespace {
 
-// Makes the record current; false when it is gone, tagged, or its file is no
-// longer the file that was read.
-bool locateUnchanged(Dataset& pix, const TagPlan& plan, const PlannedRecord& record)
+// Makes the record current; false when it is gone or tagged.
+bool locateUntagged(Dataset& pix, qint64 ref)
 {
-    if (!pix.Locate(record.ref) || isTagged(pix, pix.currentRow()))
-        return false;
-    return record.seen.isSameAs(identifyFile(recordFile(pix)), plan.devices);
+    return pix.Locate(ref) && !isTagged(pix, pix.currentRow());
+}
+
+// Of each planned record, in the order of the plan's records, whether it is
+// there, untagged, and its file is still the file that was read: the files
+// are looked up on the workers, each at the place its record names now.
+std::vector<char> stillAsRead(Dataset& pix, const TagPlan& plan)
+{
+    std::vector<QString> files(plan.records.size());
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (locateUntagged(pix, plan.records[index].ref))
+            files[index] = recordFile(pix);
+    }
+    std::vector<char> asRead(files.size(), 0);
+    const std::atomic<bool> never{false};
+    forEachInParallel(qint64(files.size()), never, [&](qint64 index) {
+        const QString& file = files[std::size_t(index)];
+        asRead[std::size_t(index)] = !file.isEmpty() && plan.records[std::size_t(index)].seen.isSameAs(identifyFile(file), plan.devices);
+    });
+    return asRead;
 }
 
 } // namespace
@@ -63,18 +80,21 @@ AppliedTags applyTagPlan(Dataset& pix, const TagPlan& plan)
     if (plan.cancelled)
         return applied;
     FrozenControls frozen(pix);
+    const std::vector<char> asRead = stillAsRead(pix, plan);
     try {
         // One commit for all: tens of thousands of commits of their own took
         // longer than the search, and a failure halfway would leave a search
         // half applied.
         Transaction transaction(pix.database());
         for (std::size_t group = 0; group < plan.groupCount(); ++group) {
-            if (!locateUnchanged(pix, plan, plan.kept(group))) {
+            const std::size_t kept = std::size_t(plan.groupStart[group]);
+            if (!asRead[kept]) {
                 ++applied.skippedGroups;
                 continue;
             }
-            for (const PlannedRecord& record : plan.toTag(group)) {
-                if (!locateUnchanged(pix, plan, record)) {
+            const std::span<const PlannedRecord> toTag = plan.toTag(group);
+            for (std::size_t index = 0; index < toTag.size(); ++index) {
+                if (!asRead[kept + 1 + index] || !locateUntagged(pix, toTag[index].ref)) {
                     ++applied.skippedRecords;
                     continue;
                 }

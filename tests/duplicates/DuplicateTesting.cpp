@@ -7,7 +7,7 @@
 
 namespace fotarium::test {
 
-int CountingReader::open(const QString& path) const
+int CountingReader::open(const QString& path, FileIdentity& opened) const
 {
     if (onOpen)
         onOpen(path);
@@ -15,7 +15,7 @@ int CountingReader::open(const QString& path) const
         const std::lock_guard guard(lock_);
         ++opens_[path];
     }
-    return FileReader::open(path);
+    return FileReader::open(path, opened);
 }
 
 int CountingReader::opensOf(const QString& path) const

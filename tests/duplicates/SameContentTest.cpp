@@ -1,6 +1,7 @@
 #include "DuplicateTesting.h"
 #include "catalogue/RecordWalk.h"
 #include "core/Error.h"
+#include "duplicates/ContentHash.h"
 #include "duplicates/SameContent.h"
 #include "duplicates/SimilarPictures.h"
 #include "support/CommandTesting.h"
@@ -23,10 +24,13 @@ using test::record;
 // Files of every kind that "Same Content ?" must tell apart.
 struct ContentTree {
     test::TempDir dir;
-    QByteArray big = noise(20000, 1);
+    // Long enough to be looked at by its head and tail first, and read in
+    // more than one piece.
+    QByteArray big = noise(int(SideBySideChunk) + 20000, 1);
     QByteArray bigOtherMiddle = [this] {
         QByteArray bytes = big;
-        bytes[10000] = char(bytes[10000] ^ 1); // same length, head and tail
+        const qsizetype beyondFirstPiece = SideBySideChunk + 100;
+        bytes[beyondFirstPiece] = char(bytes[beyondFirstPiece] ^ 1); // same length, head and tail
         return bytes;
     }();
     QString a = dir.write("a.jpg", noise(3000, 2));
@@ -82,11 +86,12 @@ TEST(SameContent, TagsLaterCopiesOfOtherFilesOnly)
     ASSERT_EQ(plan.groupCount(), 3u);
     EXPECT_EQ(plan.kept(0).ref, 1);
     EXPECT_EQ(plan.kept(2).ref, 16);
-    // Most files are never read whole: the odd size not at all, big2 only
-    // for its head, tail and full hash.
+    // Most files are never read whole: the odd size not at all; big2, like
+    // its fellows of one length, is opened once for its head, tail, full
+    // hash and comparison.
     EXPECT_EQ(search.reader.opensOf(tree.twice), 0);
     EXPECT_EQ(search.reader.opensOf(tree.empty1), 0);
-    EXPECT_EQ(search.reader.opensOf(tree.big2), 2);
+    EXPECT_EQ(search.reader.opensOf(tree.big2), 1);
 }
 
 // Most catalogues name each file once, and the search then keeps no list
@@ -112,6 +117,41 @@ TEST(SameContent, TagsTheSeparateCopyOfASharedFile)
         ASSERT_EQ(plan.groupCount(), 1u) << c.what;
         EXPECT_EQ(plan.kept(0).ref, 1) << c.what;
         EXPECT_EQ(test::plannedRefs(plan), QList<qint64>{3}) << c.what;
+    }
+}
+
+// More files of one length than are read side by side at once or kept
+// open together, of two sets of copies and files of their own, all with the
+// same head and tail when long: each set must come out whole and alone.
+TEST(SameContent, ManyFilesOfOneLength)
+{
+    for (const int length : {3000, int(SideBySideChunk) + 5000}) {
+        SCOPED_TRACE(length);
+        const test::TempDir dir;
+        const QByteArray a = noise(length, 9);
+        const auto flipped = [&](int at) {
+            QByteArray bytes = a;
+            bytes[at] = char(bytes[at] ^ 1);
+            return bytes;
+        };
+        const QByteArray b = flipped(length / 2);
+        // Interleaved, so that neither set lies in one batch.
+        std::vector<RecordInput> records;
+        QList<qint64> expected;
+        for (int index = 0; index < 20; ++index) {
+            const qint64 ref = index + 1;
+            const bool ofItsOwn = index % 5 == 4;
+            const QByteArray bytes = ofItsOwn ? flipped(length / 2 + 1 + index) : index % 3 == 0 ? b : a;
+            records.push_back(record(ref, dir.write(QStringLiteral("%1.jpg").arg(index), bytes), index + 1));
+            if (index > 1 && !ofItsOwn)
+                expected << ref; // the first of b and the first of a are kept
+        }
+        Search search;
+        const TagPlan plan = search.run(records);
+        ASSERT_EQ(plan.groupCount(), 2u);
+        EXPECT_EQ(plan.kept(0).ref, 1); // b
+        EXPECT_EQ(plan.kept(1).ref, 2); // a
+        EXPECT_EQ(test::plannedRefs(plan), expected);
     }
 }
 
@@ -145,7 +185,7 @@ TEST(SameContent, SecondRunReadsOnlyWhatChanged)
     tree.dir.write("big2.jpg", tree.bigOtherMiddle);
     Search third(cacheFile);
     third.run(tree.records());
-    EXPECT_EQ(third.reader.opensOf(tree.big2), 2);
+    EXPECT_EQ(third.reader.opensOf(tree.big2), 1);
 }
 
 // Both searches keep what they learn in one cache file: what one writes of a
@@ -253,6 +293,70 @@ TEST(SameContent, CancelPlansNothing)
     const TagPlan plan = search.run(tree.records());
     EXPECT_TRUE(plan.cancelled);
     EXPECT_EQ(plan.groupCount(), 0u);
+}
+
+// Files read side by side with a first one, in more than one piece each:
+// each must be told the same as the first or not, and get the hash of its
+// own bytes even when it parts from the first only after a piece or more.
+TEST(ReadSideBySide, ComparesWithTheFirstAndHashesEachFile)
+{
+    const test::TempDir dir;
+    const QByteArray first = noise(int(2 * SideBySideChunk) + 500, 8);
+    const auto flipped = [&](qsizetype at) {
+        QByteArray bytes = first;
+        bytes[at] = char(bytes[at] ^ 1);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool same;
+        bool failed; // shorter than the length given: it changed
+    } cases[] = {
+        {"the same bytes", first, true, false},
+        {"other in the first piece", flipped(10), false, false},
+        {"other after the first piece", flipped(SideBySideChunk + 10), false, false},
+        {"other in the last byte", flipped(first.size() - 1), false, false},
+        {"shorter", first.chopped(1), false, true},
+    };
+    const std::atomic<bool> cancelled{false};
+    const auto side = [](int fd, bool hash) {
+        SideBySideFile file;
+        file.fd = fd;
+        file.hash = hash;
+        return file;
+    };
+    const auto openFile = [&](const QString& name, const QByteArray& bytes) {
+        FileIdentity opened;
+        return FileReader().open(dir.write(name, bytes), opened);
+    };
+    const auto hashAlone = [&](int fd) {
+        SideBySideFile alone = side(fd, true);
+        EXPECT_TRUE(readSideBySide(std::span(&alone, 1), first.size(), cancelled));
+        return alone.content;
+    };
+    const int firstFd = openFile("first", first);
+    ASSERT_GE(firstFd, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = openFile(c.what, c.bytes);
+        ASSERT_GE(fd, 0);
+        SideBySideFile sides[] = {side(firstFd, true), side(fd, true)};
+        ASSERT_TRUE(readSideBySide(sides, first.size(), cancelled));
+        EXPECT_EQ(sides[1].same, c.same);
+        EXPECT_EQ(sides[1].failed, c.failed);
+        EXPECT_EQ(sides[0].content, hashAlone(firstFd));
+        if (!c.failed) {
+            EXPECT_EQ(sides[1].content, hashAlone(fd));
+            EXPECT_EQ(sides[1].content == sides[0].content, c.same);
+        }
+        // Nothing is the same as a first that changed.
+        SideBySideFile changedFirst[] = {side(fd, false), side(firstFd, false)};
+        ASSERT_TRUE(readSideBySide(changedFirst, c.bytes.size() + 1, cancelled));
+        EXPECT_FALSE(changedFirst[1].same);
+        ::close(fd);
+    }
+    ::close(firstFd);
 }
 
 // Applying a plan on the window's thread, after the catalogue or the files
