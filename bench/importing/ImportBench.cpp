@@ -5,7 +5,9 @@
 // inserted straight through the C API, and the import into a catalogue of
 // other records of that kind (100,000, or as many as the second argument
 // says; the catalogue is made once under /tmp and kept) against the same
-// import into an empty one, medians of three.
+// import into an empty one, medians of three runs of each taken in turns,
+// in wall time and in processor time (which leaves out the waits for the
+// disk, where other work on the machine weighs most).
 //
 //   build/bench/importing/import_bench [kind] [records]
 #include "catalogue/CatalogueCommands.h"

@@ -316,10 +316,21 @@ const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
     }
     releaseMemory(fresh);
 
+    // Two texts ranked before that still follow each other tie when their
+    // old ranks did: only the pairs with a new text are compared again, and
+    // a few new texts among a million old ones cost a few comparisons.
     r.ranks.resize(count);
+    quint32 previousOldRank = 0;
     for (std::size_t i = 0; i < r.sorted.size(); ++i) {
-        const bool tie = i > 0 && !less(r.sorted[i - 1], r.sorted[i]);
-        r.ranks[r.sorted[i]] = tie ? r.ranks[r.sorted[i - 1]] : quint32(i);
+        const TextId id = r.sorted[i];
+        const quint32 oldRank = id < first ? r.ranks[id] : 0;
+        bool tie = false;
+        if (i > 0) {
+            const TextId before = r.sorted[i - 1];
+            tie = before < first && id < first ? previousOldRank == oldRank : !less(before, id);
+        }
+        previousOldRank = oldRank;
+        r.ranks[id] = tie ? r.ranks[r.sorted[i - 1]] : quint32(i);
     }
     releaseMemory(r.sorted); // the ranks give it back when texts come
     return r.ranks;
