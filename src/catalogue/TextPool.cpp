@@ -82,6 +82,12 @@ TextPool::Text TextPool::at(TextId id) const
     return {p, qsizetype(header >> 1), (header & 1) == 0};
 }
 
+void TextPool::prefetch(TextId id) const
+{
+    const quint32 place = at_[id];
+    __builtin_prefetch(blocks_[place >> OffsetBits].get() + (place & (BlockSize - 1)));
+}
+
 QByteArrayView TextPool::utf8(TextId id) const
 {
     const Text t = at(id);
@@ -310,8 +316,26 @@ const std::vector<quint32>& TextPool::ranks(const QCollator& collator) const
     if (r.sorted.empty()) {
         r.sorted = std::move(fresh);
     } else {
-        std::vector<TextId> all(r.sorted.size() + fresh.size());
-        std::merge(r.sorted.begin(), r.sorted.end(), fresh.begin(), fresh.end(), all.begin(), less);
+        // As std::merge, with the texts a few steps ahead asked for early:
+        // the ranked ones lie all over the pool, and each comparison would
+        // otherwise wait for memory.
+        const std::vector<TextId>& old = r.sorted;
+        std::vector<TextId> all;
+        all.reserve(old.size() + fresh.size());
+        constexpr std::size_t Ahead = 8;
+        std::size_t o = 0, n = 0;
+        while (o < old.size() && n < fresh.size()) {
+            if (o + 2 * Ahead < old.size())
+                __builtin_prefetch(&at_[old[o + 2 * Ahead]]);
+            if (o + Ahead < old.size())
+                prefetch(old[o + Ahead]);
+            if (less(fresh[n], old[o]))
+                all.push_back(fresh[n++]);
+            else
+                all.push_back(old[o++]);
+        }
+        all.insert(all.end(), old.begin() + std::ptrdiff_t(o), old.end());
+        all.insert(all.end(), fresh.begin() + std::ptrdiff_t(n), fresh.end());
         r.sorted = std::move(all);
     }
     releaseMemory(fresh);

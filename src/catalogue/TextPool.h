@@ -54,6 +54,7 @@ private:
         bool valid; // valid UTF-8
     };
     Text at(TextId id) const;
+    void prefetch(TextId id) const; // asks for the text's memory ahead of its use
     quint32 store(QByteArrayView utf8);
     void grow();
     void rebuildIndex();
