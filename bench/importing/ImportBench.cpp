@@ -5,7 +5,9 @@
 // inserted straight through the C API, and the import into a catalogue of
 // other records of that kind (100,000, or as many as the second argument
 // says; the catalogue is made once under /tmp and kept) against the same
-// import into an empty one, medians of three.
+// import into an empty one, medians of three runs of each taken in turns,
+// in wall time and in processor time (which leaves out the waits for the
+// disk, where other work on the machine weighs most).
 //
 //   build/bench/importing/import_bench [kind] [records]
 #include "catalogue/CatalogueCommands.h"
@@ -20,15 +22,20 @@
 #include "support/TempCatalogue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace fotarium;
@@ -99,14 +106,66 @@ void scanAndInsert(const test::TempCatalogue& catalogue, const QString& folder)
     sqlite3_close(db);
 }
 
-// The median of three runs of work, each after prepare (untimed).
-double medianOfThree(const std::function<void()>& work, const std::function<void()>& prepare)
+// Writes the file out, so that the writing of a catalogue just made or
+// copied is not left to the import timed after it.
+void flushToDisk(const QString& fileName)
 {
-    std::vector<double> runs;
-    for (int run = 0; run < 3; ++run)
-        runs.push_back(fastest(1, work, prepare));
-    std::sort(runs.begin(), runs.end());
-    return runs[1];
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        throw std::runtime_error("cannot write out " + fileName.toStdString());
+    ::close(fd);
+}
+
+// Wall and processor seconds of a run.
+struct Times {
+    double wall = 0;
+    double processor = 0;
+};
+
+double processorSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The run of work after prepare (untimed).
+Times timed(const std::function<void()>& work, const std::function<void()>& prepare)
+{
+    prepare();
+    const double processorBefore = processorSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e9, processorSeconds() - processorBefore};
+}
+
+// The medians, wall and processor, of three runs of each of two works, each
+// run after its prepare, the runs of one taking turns with those of the
+// other, so that a disk or a machine busy for a while weighs on both alike.
+// The processor time leaves out the waits for the disk, which the two works
+// share and which other work on the machine stretches.
+std::pair<Times, Times> mediansOfThree(const std::function<void()>& first, const std::function<void()>& prepareFirst,
+                                       const std::function<void()>& second, const std::function<void()>& prepareSecond)
+{
+    std::vector<Times> firstRuns, secondRuns;
+    for (int run = 0; run < 3; ++run) {
+        firstRuns.push_back(timed(first, prepareFirst));
+        secondRuns.push_back(timed(second, prepareSecond));
+    }
+    const auto median = [](std::vector<Times> runs) {
+        Times result;
+        std::vector<double> values;
+        for (auto part : {&Times::wall, &Times::processor}) {
+            values.clear();
+            for (const Times& run : runs)
+                values.push_back(run.*part);
+            std::sort(values.begin(), values.end());
+            result.*part = values[1];
+        }
+        return result;
+    };
+    return {median(firstRuns), median(secondRuns)};
 }
 
 } // namespace
@@ -135,35 +194,43 @@ int main(int argc, char** argv)
     std::printf("%lld files found (%s)\n", static_cast<long long>(found), qPrintable(collection->name()));
     printFigure("scan", scan, "<= 1.5x", "find -printf", find);
 
-    // A fresh catalogue holding rows, with the program started on it (untimed).
+    // A fresh catalogue, empty or a copy of the kept one of other records,
+    // with the program started on it (untimed).
     std::unique_ptr<test::TempCatalogue> catalogue;
     std::unique_ptr<Program> program;
-    const auto start = [&](const std::vector<test::FixtureRow>& rows) {
+    const auto start = [&](const QString& copyOf) {
         program.reset();
         catalogue.reset();
-        catalogue = std::make_unique<test::TempCatalogue>(rows);
+        catalogue = std::make_unique<test::TempCatalogue>(std::vector<test::FixtureRow>{});
+        if (!copyOf.isEmpty()) {
+            QFile::remove(catalogue->fileName());
+            QFile::copy(copyOf, catalogue->fileName());
+        }
+        flushToDisk(catalogue->fileName());
         program = std::make_unique<Program>(catalogue->fileName());
     };
     const double insert = fastest(2, [&] { scanAndInsert(*catalogue, folder); }, [&] { start({}); });
+    const QString kept = keptCatalogue(*collection, others);
     int added = 0;
-    const double import = medianOfThree([&] { added = scanAndImport(*program, folder).added; }, [&] { start({}); });
+    int total = 0;
+    const auto [import, full] = mediansOfThree([&] { added = scanAndImport(*program, folder).added; }, [&] { start({}); },
+                                               [&] {
+                                                   scanAndImport(*program, folder);
+                                                   total = program->pix.RecordCount();
+                                               },
+                                               [&] { start(kept); });
     std::printf("%d records added\n", added);
-    printFigure("import into an empty catalogue", import, "<= 1.5x", "scan + raw inserts", insert);
+    printFigure("import into an empty catalogue", import.wall, "<= 1.5x", "scan + raw inserts", insert);
 
+    start({});
+    scanAndImport(*program, folder);
     int skipped = 0;
     const double again = fastest(2, [&] { skipped = scanAndImport(*program, folder).skipped; });
     std::printf("%d files skipped\n", skipped);
     printFigure("import again (all skipped)", again, "<= 2x", "scan", scan);
 
-    const QString kept = keptCatalogue(*collection, others);
-    const double full = medianOfThree([&] { scanAndImport(*program, folder); }, [&] {
-        start({}); // the same start on a copy of the kept catalogue
-        program.reset();
-        QFile::remove(catalogue->fileName());
-        QFile::copy(kept, catalogue->fileName());
-        program = std::make_unique<Program>(catalogue->fileName());
-    });
-    std::printf("then %d records\n", program->pix.RecordCount());
-    printFigure("import into the other records", full, "<= 1.2x", "into empty", import);
+    std::printf("then %d records\n", total);
+    printFigure("import into the other records", full.wall, "<= 1.2x", "into empty", import.wall);
+    printFigure("  its processor time", full.processor, "<= 1.2x", "into empty", import.processor);
     return 0;
 }

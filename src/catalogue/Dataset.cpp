@@ -312,9 +312,13 @@ struct Dataset::Impl {
     {
         LargeVector<CatalogueRow> result;
         try {
-            result.reserve(expectedRows());
+            // With room for a quarter as many records more: an import into a
+            // large list then adds its records without moving the list, which
+            // would hold its old and new copies together for a while.
+            const std::size_t expected = expectedRows();
+            result.reserve(expected + expected / 4);
             if (dateForms)
-                dateForms->reserve(result.capacity());
+                dateForms->reserve(expected);
             Statement& statement = db.cached(query);
             StatementReset resetAfter(statement);
             RowReader reader(statement, pool);

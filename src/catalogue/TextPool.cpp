@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <numeric>
 
@@ -146,13 +147,26 @@ void TextPool::rebuildIndex()
         size *= 2;
     slots_.assign(size, 0);
     const std::size_t mask = size - 1;
-    for (TextId id = 0; id < at_.size(); ++id) {
-        const QByteArrayView bytes = utf8(id);
-        const auto hash = quint32(qHashBits(bytes.data(), std::size_t(bytes.size())));
-        std::size_t i = hash & mask;
-        while (slots_[i] != 0)
-            i = (i + 1) & mask;
-        slots_[i] = quint64(hash) << 32 | (quint64(id) + 1);
+    // The table of a million texts is far larger than the caches: a batch
+    // of texts is hashed and its slots asked for before any is placed, so
+    // that the waits for them overlap instead of following each other.
+    constexpr TextId Batch = 16;
+    std::array<quint32, Batch> hashes{};
+    const auto count = TextId(at_.size());
+    for (TextId first = 0; first < count; first += Batch) {
+        const TextId end = std::min(count, first + Batch);
+        for (TextId id = first; id < end; ++id) {
+            const QByteArrayView bytes = utf8(id);
+            hashes[id - first] = quint32(qHashBits(bytes.data(), std::size_t(bytes.size())));
+            __builtin_prefetch(&slots_[hashes[id - first] & mask], 1);
+        }
+        for (TextId id = first; id < end; ++id) {
+            const quint32 hash = hashes[id - first];
+            std::size_t i = hash & mask;
+            while (slots_[i] != 0)
+                i = (i + 1) & mask;
+            slots_[i] = quint64(hash) << 32 | (quint64(id) + 1);
+        }
     }
 }
 

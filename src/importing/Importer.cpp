@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -14,19 +15,30 @@ namespace fotarium {
 
 namespace {
 
-// The full paths (Path followed by Name) of every record the dataset holds
-// and of those added since, to check each found file in constant time. The
-// two parts are hashed and compared as UTF-8 where the list holds them, so
-// that no string is made of each of a million records.
+// The full paths (Path followed by Name) of the records the dataset holds
+// that lie in the searched folder, and of those added since, to check each
+// found file in constant time. A record elsewhere cannot equal a found file,
+// so a folder added to a large catalogue costs a walk over its records, not a
+// table of all of them. The two parts are hashed and compared as UTF-8 where
+// the list holds them, so that no string is made of each of a million records.
 class KnownFiles {
 public:
-    explicit KnownFiles(const Dataset& pix)
+    // Holds the records whose full path begins with `within` (all of them
+    // when it is empty).
+    KnownFiles(const Dataset& pix, const QString& within) : within_(within.toUtf8())
     {
+        slots_.assign(slotCountFor(0), Empty);
         const int count = pix.RecordCount();
-        entries_.reserve(std::size_t(count));
-        slots_.assign(slotCountFor(std::size_t(count)), Empty);
-        for (int row = 0; row < count; ++row)
-            add(readable(pix.utf8At(row, Field::Path)), readable(pix.utf8At(row, Field::Name)));
+        for (int row = 0; row < count; ++row) {
+            const QByteArrayView path = pix.utf8At(row, Field::Path);
+            if (row == 0 || path.data() != lastPath_.data() || path.size() != lastPath_.size())
+                placePath(path);
+            if (pathLies_ == Lies::Never)
+                continue;
+            const QByteArrayView name = readable(pix.utf8At(row, Field::Name));
+            if (pathLies_ == Lies::Always || name.startsWith(rest_))
+                add(readablePath_, name);
+        }
     }
 
     bool contains(const QString& file) const
@@ -59,6 +71,26 @@ private:
         QByteArrayView name;
     };
     static constexpr quint32 Empty = 0xffffffff;
+
+    // Whether the records with a Path lie within the searched folder: all
+    // of them, none, or those whose Name begins with the rest of it.
+    enum class Lies { Always, Never, WhenNameBegins };
+
+    // Rows in a row mostly share their Path, which the list holds once, so
+    // it is looked at again only when another one comes.
+    void placePath(QByteArrayView path)
+    {
+        lastPath_ = path;
+        readablePath_ = readable(path);
+        if (readablePath_.startsWith(within_)) {
+            pathLies_ = Lies::Always;
+        } else if (QByteArrayView(within_).startsWith(readablePath_)) {
+            pathLies_ = Lies::WhenNameBegins;
+            rest_ = QByteArrayView(within_).sliced(readablePath_.size());
+        } else {
+            pathLies_ = Lies::Never;
+        }
+    }
 
     // A text read from the catalogue as bytes that are no valid UTF-8 is
     // known by the text it reads as, as the found files' names are.
@@ -118,6 +150,11 @@ private:
     std::vector<Entry> entries_;
     std::vector<quint32> slots_; // open addressing, at most half full
     std::deque<QByteArray> owned_; // texts not held by the list; a deque never moves them
+    const QByteArray within_;
+    QByteArrayView lastPath_;     // as the list holds it
+    QByteArrayView readablePath_; // the same, as the found files' names read
+    Lies pathLies_ = Lies::Never;
+    QByteArrayView rest_;         // of within_ after readablePath_
 };
 
 // Drops the record being added unless it was stored, whatever ends the step.
@@ -185,7 +222,10 @@ ImportResult importFiles(Dataset& pix, const QStringList& found, const QString& 
         return result;
     const QString path = folderPrefix(folder);
     FrozenControls frozen(pix);
-    KnownFiles known(pix);
+    // Files found elsewhere than in the folder (which the search never gives)
+    // are still checked against every record.
+    const bool allWithin = std::all_of(found.begin(), found.end(), [&](const QString& file) { return file.startsWith(path); });
+    KnownFiles known(pix, allWithin ? path : QString());
     for (qsizetype done = 0; done < found.size();) {
         const QString& file = found.at(done);
         if (known.contains(file)) {

@@ -229,6 +229,27 @@ TEST(TextPool, RanksManyNamesInFoldersAsQCollatorsSortKeys)
     }
 }
 
+// Texts ranked before that collate equal (é composed and decomposed) keep
+// sharing their rank when new texts come before, between and after them.
+TEST(TextPool, RankedTextsKeepTheirTiesAmongNewOnes)
+{
+    const QCollator collator(QLocale(QStringLiteral("en_US")));
+    TextPool pool;
+    const TextId composed = pool.intern(QByteArrayView("\xc3\xa9" "clair.jpg"));
+    const TextId b = pool.intern(QByteArrayView("b.jpg"));
+    const TextId decomposed = pool.intern(QByteArrayView("e\xcc\x81" "clair.jpg"));
+    pool.ranks(collator);
+    const TextId a = pool.intern(QByteArrayView("a.jpg"));
+    const TextId f = pool.intern(QByteArrayView("f.jpg"));
+    const TextId c = pool.intern(QByteArrayView("c.jpg"));
+    const auto& ranks = pool.ranks(collator);
+    EXPECT_EQ(ranks[composed], ranks[decomposed]);
+    EXPECT_LT(ranks[a], ranks[b]);
+    EXPECT_LT(ranks[b], ranks[c]);
+    EXPECT_LT(ranks[c], ranks[composed]);
+    EXPECT_LT(ranks[composed], ranks[f]);
+}
+
 TEST(TextPool, KeepsEachTextOnceAndItsBytesAsGiven)
 {
     TextPool pool;

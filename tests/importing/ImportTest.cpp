@@ -92,6 +92,38 @@ TEST(Import, ChecksAgainstWhatTheDatasetListsWithLetterCase)
     EXPECT_EQ(storedFiles(f), (QStringList{pics + "a.jpg", pics + "b.jpg", pics + "C.jpg", pics + "a.jpg", pics + "c.jpg"}));
 }
 
+// A record names a file by Path and Name together, however the two split
+// it: under a folder above the searched one, below it, or with no Path.
+TEST(Import, KnowsAFileWhereverItsRecordSplitsItsPath)
+{
+    TempDir dir;
+    const QString top = dir.path();
+    for (const char* name : {"a.jpg", "2019/b.jpg", "2019/05/c.jpg", "2019/05/d.jpg"})
+        dir.write(QStringLiteral("Pics/") + QLatin1String(name));
+    CommandFixture f({
+        test::row(1, QStringLiteral("Pics/a.jpg"), {}, {}, top),
+        test::row(2, QStringLiteral("b.jpg"), {}, {}, top + QStringLiteral("Pics/2019/")),
+        test::row(3, QStringLiteral("C.jpg"), {}, {}, top + QStringLiteral("Pics/2019/05/")),
+        test::row(4, QStringLiteral("pics/2019/05/c.jpg"), {}, {}, top),
+        test::row(5, QStringLiteral("a.jpg"), {}, {}, top + QStringLiteral("Pics2/")),
+        test::row(6, top + QStringLiteral("Pics/2019/05/d.jpg"), {}, {}, QString()),
+    });
+
+    ImportResult result = import(f, top + QStringLiteral("Pics"));
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.skipped, 3);
+    EXPECT_EQ(storedFiles(f).last(), top + QStringLiteral("Pics/2019/05/c.jpg"));
+
+    result = import(f, top + QStringLiteral("Pics/2019"));
+    EXPECT_EQ(result.added, 0);
+    EXPECT_EQ(result.skipped, 3);
+
+    // A file given from outside the folder is still checked against them all.
+    result = importFiles(f.pix, {top + QStringLiteral("Pics/a.jpg")}, top + QStringLiteral("Pics/2019"), 1);
+    EXPECT_EQ(result.skipped, 1);
+    EXPECT_FALSE(result.stoppedByError());
+}
+
 TEST(Import, AddsAFileThatCannotBeOpenedForWriting)
 {
     CommandFixture f;
