@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace {
 
 // The full paths (Path followed by Name) of every record the dataset holds
 // and of those added since, to check each found file in constant time. The
-// two parts are hashed and compared as UTF-8 where the list holds them, so
-// that no string is made of each of a million records.
+// parts are hashed and compared as UTF-8 where the list holds them, so that
+// no string is made of each of a million records; a name may lie there in
+// two pieces (see TextBytes).
 class KnownFiles {
 public:
     explicit KnownFiles(const Dataset& pix)
@@ -26,18 +28,17 @@ public:
         entries_.reserve(std::size_t(count));
         slots_.assign(slotCountFor(std::size_t(count)), Empty);
         for (int row = 0; row < count; ++row)
-            add(readable(pix.utf8At(row, Field::Path)), readable(pix.utf8At(row, Field::Name)));
+            add(pix.utf8At(row, Field::Path), pix.utf8At(row, Field::Name));
     }
 
     bool contains(const QString& file) const
     {
         const QByteArray bytes = file.toUtf8();
         const QByteArrayView whole(bytes);
-        const std::size_t hash = hashOf(whole, {});
+        const std::size_t hash = hashOf({whole, {}, {}});
         for (std::size_t slot = hash & mask(); slots_[slot] != Empty; slot = (slot + 1) & mask()) {
             const Entry& entry = entries_[slots_[slot]];
-            if (entry.hash == hash && entry.path.size() + entry.name.size() == whole.size()
-                && whole.startsWith(entry.path) && whole.sliced(entry.path.size()) == entry.name)
+            if (entry.hash == hash && isJoinedFrom(whole, entry.parts))
                 return true;
         }
         return false;
@@ -49,41 +50,61 @@ public:
         owned_.push_back(path.toUtf8());
         const QByteArrayView pathBytes(owned_.back());
         owned_.push_back(name.toUtf8());
-        add(pathBytes, QByteArrayView(owned_.back()));
+        insert({pathBytes, QByteArrayView(owned_.back()), {}});
     }
 
 private:
+    using Parts = std::array<QByteArrayView, 3>; // the path, then the name's one or two pieces
     struct Entry {
         std::size_t hash;
-        QByteArrayView path;
-        QByteArrayView name;
+        Parts parts;
     };
     static constexpr quint32 Empty = 0xffffffff;
 
     // A text read from the catalogue as bytes that are no valid UTF-8 is
-    // known by the text it reads as, as the found files' names are.
-    QByteArrayView readable(QByteArrayView bytes)
+    // known by the text it reads as, as the found files' names are. A path
+    // in two pieces is joined here: a folder's name ends with '/', so the
+    // list seldom splits one.
+    void add(const TextBytes& path, const TextBytes& name)
     {
-        if (bytes.isValidUtf8())
-            return bytes;
+        const bool pathWhole = path.tail().isEmpty() && path.view().isValidUtf8();
+        const QByteArrayView pathBytes = pathWhole ? path.view() : own(path.view());
+        if (name.view().isValidUtf8())
+            insert({pathBytes, name.head(), name.tail()});
+        else
+            insert({pathBytes, own(name.view()), {}});
+    }
+
+    QByteArrayView own(QByteArrayView bytes)
+    {
         owned_.push_back(QString::fromUtf8(bytes).toUtf8());
         return QByteArrayView(owned_.back());
     }
 
-    void add(QByteArrayView path, QByteArrayView name)
+    void insert(const Parts& parts)
     {
         if (2 * (entries_.size() + 1) > slots_.size())
             grow();
-        entries_.push_back({hashOf(path, name), path, name});
+        entries_.push_back({hashOf(parts), parts});
         place(entries_.size() - 1);
     }
 
-    // FNV-1a over the bytes of both parts in turn: the same value for any
+    static bool isJoinedFrom(QByteArrayView whole, const Parts& parts)
+    {
+        for (const QByteArrayView part : parts) {
+            if (!whole.startsWith(part))
+                return false;
+            whole = whole.sliced(part.size());
+        }
+        return whole.isEmpty();
+    }
+
+    // FNV-1a over the bytes of the parts in turn: the same value for any
     // split of the same full path.
-    static std::size_t hashOf(QByteArrayView first, QByteArrayView second)
+    static std::size_t hashOf(const Parts& parts)
     {
         std::size_t hash = 14695981039346656037ull;
-        for (QByteArrayView part : {first, second}) {
+        for (QByteArrayView part : parts) {
             for (const char c : part)
                 hash = (hash ^ quint8(c)) * 1099511628211ull;
         }

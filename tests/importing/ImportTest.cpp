@@ -92,6 +92,23 @@ TEST(Import, ChecksAgainstWhatTheDatasetListsWithLetterCase)
     EXPECT_EQ(storedFiles(f), (QStringList{pics + "a.jpg", pics + "b.jpg", pics + "C.jpg", pics + "a.jpg", pics + "c.jpg"}));
 }
 
+TEST(Import, KnowsTheFilesOfRecordsNamedWithTheirSubFolders)
+{
+    TempDir dir;
+    const QString pics = dir.path() + QStringLiteral("Pics/");
+    const QString trip = QStringLiteral("2019/2019-05-01 Trip/");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        dir.write(QStringLiteral("Pics/") + trip + QLatin1String(name));
+    // Added once from the top folder: the list keeps the second name as the
+    // rest after the folders it shares with the first.
+    CommandFixture f({test::row(1, trip + QStringLiteral("a.jpg"), {}, {}, pics),
+                      test::row(2, trip + QStringLiteral("b.jpg"), {}, {}, pics)});
+    const ImportResult result = import(f, pics);
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.skipped, 2);
+    EXPECT_EQ(storedFiles(f), (QStringList{pics + trip + "a.jpg", pics + trip + "b.jpg", pics + trip + "c.jpg"}));
+}
+
 TEST(Import, AddsAFileThatCannotBeOpenedForWriting)
 {
     CommandFixture f;
