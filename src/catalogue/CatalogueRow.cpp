@@ -103,7 +103,7 @@ RowReader::RowReader(const Statement& statement, TextPool& texts) : texts_(texts
 TextId RowReader::intern(Field field, QByteArrayView utf8)
 {
     std::optional<TextId>& last = last_[std::size_t(int(field) - int(Field::Name))];
-    if (!last || texts_.utf8(*last) != utf8)
+    if (!last || texts_.utf8(*last).view() != utf8)
         last = texts_.intern(utf8);
     return *last;
 }

@@ -905,12 +905,12 @@ QString Dataset::textAt(int row, Field field) const
     return record < 0 ? QString() : textOf(d->rows[std::size_t(record)], field, d->texts);
 }
 
-QByteArrayView Dataset::utf8At(int row, Field field) const
+TextBytes Dataset::utf8At(int row, Field field) const
 {
     d->placeWaiting();
     const int record = d->recordAt(row);
     if (record < 0 || !isTextField(field) || d->rows[std::size_t(record)].isNull(field))
-        return {};
+        return TextBytes({}, {});
     return d->texts.utf8(d->rows[std::size_t(record)].textId(field));
 }
 

@@ -5,6 +5,7 @@
 
 #include "catalogue/Field.h"
 #include "catalogue/StoredDateTime.h"
+#include "catalogue/TextPool.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -148,10 +149,10 @@ public:
     QVariant valueAt(int row, Field field) const;   // null is an invalid QVariant
     QString textAt(int row, Field field) const;     // as AsString gives it
     // The bytes of a text field (Name, Path, Tag) as the list holds them, as
-    // SQLite gave them, with no copy: a walk over a million records makes no
-    // string of each. Empty for null, another field, or no such row. Valid
-    // while the dataset lives; they may be no valid UTF-8.
-    QByteArrayView utf8At(int row, Field field) const;
+    // SQLite gave them: a walk over a million records makes no string of
+    // each. Empty for null, another field, or no such row. Their pieces are
+    // valid while the dataset lives; they may be no valid UTF-8.
+    TextBytes utf8At(int row, Field field) const;
     // DateTime as the dataset keeps it; nothing for null or no such row.
     std::optional<StoredMoment> momentAt(int row) const;
     int currentRow() const;                         // 0-based; -1 when empty

@@ -215,7 +215,8 @@ LargeVector<int> allRecordsOrder(const LargeVector<CatalogueRow>& rows, const st
         if (a.isNull(Field::Name) != b.isNull(Field::Name))
             return a.isNull(Field::Name);
         if (!a.isNull(Field::Name)) {
-            const QByteArrayView na = texts.utf8(a.textId(Field::Name)), nb = texts.utf8(b.textId(Field::Name));
+            const TextBytes a8 = texts.utf8(a.textId(Field::Name)), b8 = texts.utf8(b.textId(Field::Name));
+            const QByteArrayView na = a8.view(), nb = b8.view();
             if (const int c = std::memcmp(na.data(), nb.data(), std::size_t(std::min(na.size(), nb.size()))); c != 0)
                 return c < 0;
             if (na.size() != nb.size())

@@ -27,15 +27,28 @@ constexpr std::size_t BlockSize = std::size_t(1) << OffsetBits;
 constexpr std::size_t FirstBlockSize = std::size_t(256) << 10;
 constexpr std::size_t MaxBlocks = std::size_t(1) << (32 - OffsetBits);
 
-// Each text starts with its length and whether it is valid UTF-8, as a
-// variable-length number: one byte for the lengths of file names.
-std::size_t putHeader(char* out, quint64 header)
+// Each text starts with its length, whether it is valid UTF-8 and whether
+// it shares a start, as a variable-length number: one byte for the lengths
+// of most file names. A text that shares a start follows with where the
+// start lies (4 bytes) and its length (another such number), then the rest.
+std::size_t putNumber(char* out, quint64 number)
 {
     std::size_t n = 0;
-    for (; header >= 0x80; header >>= 7)
-        out[n++] = char(quint8(header) | 0x80);
-    out[n++] = char(header);
+    for (; number >= 0x80; number >>= 7)
+        out[n++] = char(quint8(number) | 0x80);
+    out[n++] = char(number);
     return n;
+}
+
+quint64 getNumber(const char*& p)
+{
+    quint64 number = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = quint8(*p++);
+        number |= quint64(byte & 0x7f) << shift;
+        if (byte < 0x80)
+            return number;
+    }
 }
 
 int threadCount() { return std::max(1, QThreadPool::globalInstance()->maxThreadCount()); }
@@ -64,36 +77,62 @@ TextPool::TextPool() = default;
 
 TextPool::~TextPool() = default;
 
+TextBytes::TextBytes(QByteArrayView head, QByteArrayView tail) : head_(head), tail_(tail)
+{
+    if (tail.isEmpty()) {
+        joined_ = head;
+        return;
+    }
+    const auto size = std::size_t(head.size() + tail.size());
+    char* out = local_.data();
+    if (size > local_.size()) {
+        heap_.resize(qsizetype(size));
+        out = heap_.data();
+    }
+    std::memcpy(out, head.data(), std::size_t(head.size()));
+    std::memcpy(out + head.size(), tail.data(), std::size_t(tail.size()));
+    joined_ = QByteArrayView(out, qsizetype(size));
+}
+
+const char* TextPool::bytesAt(quint32 place) const { return blocks_[place >> OffsetBits].get() + (place & (BlockSize - 1)); }
+
 TextPool::Text TextPool::at(TextId id) const
 {
-    const quint32 place = at_[id];
-    const char* p = blocks_[place >> OffsetBits].get() + (place & (BlockSize - 1));
-    quint64 header = 0;
-    for (int shift = 0;; shift += 7) {
-        const auto byte = quint8(*p++);
-        header |= quint64(byte & 0x7f) << shift;
-        if (byte < 0x80)
-            break;
-    }
-    return {p, qsizetype(header >> 1), (header & 1) == 0};
+    const char* p = bytesAt(at_[id]);
+    const quint64 header = getNumber(p);
+    const auto size = qsizetype(header >> 2);
+    const bool valid = (header & 2) == 0;
+    if ((header & 1) == 0)
+        return {QByteArrayView(p, size), {}, valid};
+    quint32 startPlace = 0;
+    std::memcpy(&startPlace, p, sizeof startPlace);
+    p += sizeof startPlace;
+    const auto startSize = qsizetype(getNumber(p));
+    return {QByteArrayView(bytesAt(startPlace), startSize), QByteArrayView(p, size - startSize), valid};
 }
 
-QByteArrayView TextPool::utf8(TextId id) const
+TextBytes TextPool::utf8(TextId id) const
 {
     const Text t = at(id);
-    return QByteArrayView(t.bytes, t.size);
+    return TextBytes(t.head, t.tail);
 }
 
-QString TextPool::text(TextId id) const
-{
-    const Text t = at(id);
-    return QString::fromUtf8(t.bytes, t.size);
-}
+QString TextPool::text(TextId id) const { return QString::fromUtf8(utf8(id).view()); }
 
 quint32 TextPool::store(QByteArrayView utf8)
 {
-    const quint64 header = quint64(utf8.size()) << 1 | (utf8.isValidUtf8() ? 0 : 1);
-    const std::size_t need = std::size_t(utf8.size()) + 10;
+    // Shares the start of the text stored whole before it, up to the last
+    // '/' of both, when that is long enough to be worth where it lies.
+    constexpr qsizetype ShortestShared = 8;
+    const qsizetype slash = utf8.lastIndexOf('/');
+    const qsizetype startSize = slash + 1;
+    const bool hasStart = startSize >= ShortestShared && startSize < utf8.size();
+    const bool shared = hasStart && lastStart_.size == quint32(startSize)
+                        && std::memcmp(bytesAt(lastStart_.place), utf8.data(), std::size_t(startSize)) == 0;
+    const QByteArrayView rest = shared ? utf8.sliced(startSize) : utf8;
+
+    const quint64 header = quint64(utf8.size()) << 2 | (utf8.isValidUtf8() ? 0 : 2) | (shared ? 1 : 0);
+    const std::size_t need = std::size_t(rest.size()) + 20;
     std::size_t offset = blockUsed_;
     if (blocks_.empty() || blockUsed_ + need > blockSize_) {
         if (blocks_.size() == MaxBlocks)
@@ -103,15 +142,23 @@ quint32 TextPool::store(QByteArrayView utf8)
         blocks_.push_back(std::move(block));
         offset = 0;
     }
-    char* out = blocks_.back().get() + offset;
-    const std::size_t headerSize = putHeader(out, header);
-    if (!utf8.isEmpty())
-        std::memcpy(out + headerSize, utf8.data(), std::size_t(utf8.size()));
-    blockUsed_ = offset + headerSize + std::size_t(utf8.size());
+    const auto place = quint32((blocks_.size() - 1) << OffsetBits | offset);
+    char* const start = blocks_.back().get() + offset;
+    char* out = start + putNumber(start, header);
+    if (shared) {
+        std::memcpy(out, &lastStart_.place, sizeof lastStart_.place);
+        out += sizeof lastStart_.place;
+        out += putNumber(out, quint64(startSize));
+    } else if (hasStart && blockSize_ <= BlockSize) {
+        lastStart_ = {place + quint32(out - start), quint32(startSize)};
+    }
+    if (!rest.isEmpty())
+        std::memcpy(out, rest.data(), std::size_t(rest.size()));
+    blockUsed_ = offset + std::size_t(out - start) + std::size_t(rest.size());
     // A block of one long text is full: the next text starts a new one.
     if (blockSize_ > BlockSize)
         blockUsed_ = blockSize_;
-    return quint32((blocks_.size() - 1) << OffsetBits | offset);
+    return place;
 }
 
 TextId TextPool::intern(QByteArrayView utf8)
@@ -126,7 +173,7 @@ TextId TextPool::intern(QByteArrayView utf8)
     for (; slots_[i] != 0; i = (i + 1) & mask) {
         if (quint32(slots_[i] >> 32) == hash) {
             const auto id = TextId(quint32(slots_[i]) - 1);
-            if (this->utf8(id) == utf8)
+            if (this->utf8(id).view() == utf8)
                 return id;
         }
     }
@@ -156,7 +203,8 @@ void TextPool::rebuildIndex()
     for (TextId first = 0; first < count; first += Batch) {
         const TextId end = std::min(count, first + Batch);
         for (TextId id = first; id < end; ++id) {
-            const QByteArrayView bytes = utf8(id);
+            const TextBytes text = utf8(id);
+            const QByteArrayView bytes = text.view();
             hashes[id - first] = quint32(qHashBits(bytes.data(), std::size_t(bytes.size())));
             __builtin_prefetch(&slots_[hashes[id - first] & mask], 1);
         }
@@ -218,8 +266,7 @@ int TextPool::compare(TextId a, TextId b, const QCollator& collator) const
     if (!ranking_ || !ranking_->follows(collator))
         ranking_ = std::make_unique<Ranking>(collator);
     const Text ta = at(a), tb = at(b);
-    return compareTexts(ranking_->collation(), QByteArrayView(ta.bytes, ta.size), ta.valid,
-                        QByteArrayView(tb.bytes, tb.size), tb.valid);
+    return compareTexts(ranking_->collation(), TextBytes(ta.head, ta.tail), ta.valid, TextBytes(tb.head, tb.tail), tb.valid);
 }
 
 const LargeVector<quint32>& TextPool::ranks(const QCollator& collator) const
@@ -233,8 +280,7 @@ const LargeVector<quint32>& TextPool::ranks(const QCollator& collator) const
         return r.ranks;
     const auto compare = [this, &r](TextId a, TextId b) {
         const Text ta = at(a), tb = at(b);
-        return compareTexts(r.collation(), QByteArrayView(ta.bytes, ta.size), ta.valid, QByteArrayView(tb.bytes, tb.size),
-                            tb.valid);
+        return compareTexts(r.collation(), TextBytes(ta.head, ta.tail), ta.valid, TextBytes(tb.head, tb.tail), tb.valid);
     };
 
     // The new texts: plain names by their characters' ranks, the others by

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -19,8 +20,9 @@ namespace {
 // that lie in the searched folder, and of those added since, to check each
 // found file in constant time. A record elsewhere cannot equal a found file,
 // so a folder added to a large catalogue costs a walk over its records, not a
-// table of all of them. The two parts are hashed and compared as UTF-8 where
-// the list holds them, so that no string is made of each of a million records.
+// table of all of them. The parts are hashed and compared as UTF-8 where the
+// list holds them, so that no string is made of each of a million records; a
+// name may lie there in two pieces (see TextBytes).
 class KnownFiles {
 public:
     // Holds the records whose full path begins with `within` (all of them
@@ -30,14 +32,14 @@ public:
         slots_.assign(slotCountFor(0), Empty);
         const int count = pix.RecordCount();
         for (int row = 0; row < count; ++row) {
-            const QByteArrayView path = pix.utf8At(row, Field::Path);
-            if (row == 0 || path.data() != lastPath_.data() || path.size() != lastPath_.size())
+            const TextBytes path = pix.utf8At(row, Field::Path);
+            if (!isLastPath(path))
                 placePath(path);
             if (pathLies_ == Lies::Never)
                 continue;
-            const QByteArrayView name = readable(pix.utf8At(row, Field::Name));
-            if (pathLies_ == Lies::Always || name.startsWith(rest_))
-                add(readablePath_, name);
+            const TextBytes name = pix.utf8At(row, Field::Name);
+            if (pathLies_ == Lies::Always || startsWithRest(name.view()))
+                add(name);
         }
     }
 
@@ -45,11 +47,10 @@ public:
     {
         const QByteArray bytes = file.toUtf8();
         const QByteArrayView whole(bytes);
-        const std::size_t hash = hashOf(whole, {});
+        const std::size_t hash = hashOf({whole, {}, {}});
         for (std::size_t slot = hash & mask(); slots_[slot] != Empty; slot = (slot + 1) & mask()) {
             const Entry& entry = entries_[slots_[slot]];
-            if (entry.hash == hash && entry.path.size() + entry.name.size() == whole.size()
-                && whole.startsWith(entry.path) && whole.sliced(entry.path.size()) == entry.name)
+            if (entry.hash == hash && isJoinedFrom(whole, entry.parts))
                 return true;
         }
         return false;
@@ -61,14 +62,14 @@ public:
         owned_.push_back(path.toUtf8());
         const QByteArrayView pathBytes(owned_.back());
         owned_.push_back(name.toUtf8());
-        add(pathBytes, QByteArrayView(owned_.back()));
+        insert({pathBytes, QByteArrayView(owned_.back()), {}});
     }
 
 private:
+    using Parts = std::array<QByteArrayView, 3>; // the path, then the name's one or two pieces
     struct Entry {
         std::size_t hash;
-        QByteArrayView path;
-        QByteArrayView name;
+        Parts parts;
     };
     static constexpr quint32 Empty = 0xffffffff;
 
@@ -77,10 +78,18 @@ private:
     enum class Lies { Always, Never, WhenNameBegins };
 
     // Rows in a row mostly share their Path, which the list holds once, so
-    // it is looked at again only when another one comes.
-    void placePath(QByteArrayView path)
+    // it is looked at again only when another one comes. A path in two
+    // pieces is joined in a buffer of its own row and always looked at.
+    bool isLastPath(const TextBytes& path) const
     {
-        lastPath_ = path;
+        return lastPathHeld_ && path.tail().isEmpty() && path.view().data() == lastPath_.data()
+               && path.size() == lastPath_.size();
+    }
+
+    void placePath(const TextBytes& path)
+    {
+        lastPathHeld_ = path.tail().isEmpty();
+        lastPath_ = path.view();
         readablePath_ = readable(path);
         if (readablePath_.startsWith(within_)) {
             pathLies_ = Lies::Always;
@@ -92,30 +101,62 @@ private:
         }
     }
 
-    // A text read from the catalogue as bytes that are no valid UTF-8 is
-    // known by the text it reads as, as the found files' names are.
-    QByteArrayView readable(QByteArrayView bytes)
+    bool startsWithRest(QByteArrayView name)
     {
-        if (bytes.isValidUtf8())
-            return bytes;
+        if (name.isValidUtf8())
+            return name.startsWith(rest_);
+        return QString::fromUtf8(name).toUtf8().startsWith(rest_);
+    }
+
+    // A text read from the catalogue as bytes that are no valid UTF-8 is
+    // known by the text it reads as, as the found files' names are. A path
+    // in two pieces is joined here: a folder's name ends with '/', so the
+    // list seldom splits one.
+    QByteArrayView readable(const TextBytes& text)
+    {
+        if (text.tail().isEmpty() && text.view().isValidUtf8())
+            return text.view();
+        return own(text.view());
+    }
+
+    void add(const TextBytes& name)
+    {
+        if (name.view().isValidUtf8())
+            insert({readablePath_, name.head(), name.tail()});
+        else
+            insert({readablePath_, own(name.view()), {}});
+    }
+
+    QByteArrayView own(QByteArrayView bytes)
+    {
         owned_.push_back(QString::fromUtf8(bytes).toUtf8());
         return QByteArrayView(owned_.back());
     }
 
-    void add(QByteArrayView path, QByteArrayView name)
+    void insert(const Parts& parts)
     {
         if (2 * (entries_.size() + 1) > slots_.size())
             grow();
-        entries_.push_back({hashOf(path, name), path, name});
+        entries_.push_back({hashOf(parts), parts});
         place(entries_.size() - 1);
     }
 
-    // FNV-1a over the bytes of both parts in turn: the same value for any
+    static bool isJoinedFrom(QByteArrayView whole, const Parts& parts)
+    {
+        for (const QByteArrayView part : parts) {
+            if (!whole.startsWith(part))
+                return false;
+            whole = whole.sliced(part.size());
+        }
+        return whole.isEmpty();
+    }
+
+    // FNV-1a over the bytes of the parts in turn: the same value for any
     // split of the same full path.
-    static std::size_t hashOf(QByteArrayView first, QByteArrayView second)
+    static std::size_t hashOf(const Parts& parts)
     {
         std::size_t hash = 14695981039346656037ull;
-        for (QByteArrayView part : {first, second}) {
+        for (QByteArrayView part : parts) {
             for (const char c : part)
                 hash = (hash ^ quint8(c)) * 1099511628211ull;
         }
@@ -151,7 +192,8 @@ private:
     std::vector<quint32> slots_; // open addressing, at most half full
     std::deque<QByteArray> owned_; // texts not held by the list; a deque never moves them
     const QByteArray within_;
-    QByteArrayView lastPath_;     // as the list holds it
+    QByteArrayView lastPath_;     // as the list holds it, when lastPathHeld_
+    bool lastPathHeld_ = false;
     QByteArrayView readablePath_; // the same, as the found files' names read
     Lies pathLies_ = Lies::Never;
     QByteArrayView rest_;         // of within_ after readablePath_

@@ -270,5 +270,39 @@ TEST(TextPool, KeepsEachTextOnceAndItsBytesAsGiven)
     EXPECT_EQ(pool.size(), 100005u);
 }
 
+// Names that begin with the folders of the name before them keep only the
+// rest; each still reads, compares and is found as the bytes it was given.
+TEST(TextPool, KeepsTheBytesOfNamesThatShareTheirFolders)
+{
+    const QByteArray folder = "2024/2024-08-17 Family/";
+    const std::vector<QByteArray> cases{
+        folder + "PXL_20240817_101500123.jpg",
+        folder + "PXL_20240817_101500124.jpg",            // shares the folder of the one before
+        folder + QByteArray(300, 'n') + ".jpg",           // longer than a copy on the stack
+        folder + "caf\xe9.jpg",                           // no valid UTF-8 after a shared start
+        folder,                                            // the folder alone
+        "2024/a/x.jpg",                                    // a start too short to share
+        "2024/2024-08-17 Family/Sub/PXL_1.jpg",            // a longer start
+        folder + "PXL_20240817_101500125.jpg",            // after another start: stored whole again
+    };
+    TextPool pool;
+    std::vector<TextId> ids;
+    for (const QByteArray& text : cases)
+        ids.push_back(pool.intern(QByteArrayView(text)));
+    for (int i = 0; i < 60000; ++i) // a start shared across the end of a block
+        pool.intern(QByteArrayView(folder + QByteArray::number(i) + ".jpg"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TextBytes bytes = pool.utf8(ids[i]);
+        EXPECT_EQ(bytes.view(), QByteArrayView(cases[i])) << cases[i].constData();
+        EXPECT_EQ(bytes.head().toByteArray() + bytes.tail().toByteArray(), cases[i]);
+        EXPECT_EQ(pool.text(ids[i]), QString::fromUtf8(cases[i]));
+        EXPECT_EQ(pool.intern(QByteArrayView(cases[i])), ids[i]);
+    }
+    for (int i = 0; i < 60000; i += 997)
+        EXPECT_EQ(pool.utf8(pool.intern(QByteArrayView(folder + QByteArray::number(i) + ".jpg"))).view(),
+                  QByteArrayView(folder + QByteArray::number(i) + ".jpg"));
+    EXPECT_EQ(pool.size(), cases.size() + 60000);
+}
+
 } // namespace
 } // namespace fotarium

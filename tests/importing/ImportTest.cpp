@@ -124,6 +124,28 @@ TEST(Import, KnowsAFileWhereverItsRecordSplitsItsPath)
     EXPECT_FALSE(result.stoppedByError());
 }
 
+TEST(Import, KnowsTheFilesOfRecordsNamedWithTheirSubFolders)
+{
+    TempDir dir;
+    const QString pics = dir.path() + QStringLiteral("Pics/");
+    const QString trip = QStringLiteral("2019/2019-05-01 Trip/");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        dir.write(QStringLiteral("Pics/") + trip + QLatin1String(name));
+    // Added once from the top folder: the list keeps the second name as the
+    // rest after the folders it shares with the first.
+    CommandFixture f({test::row(1, trip + QStringLiteral("a.jpg"), {}, {}, pics),
+                      test::row(2, trip + QStringLiteral("b.jpg"), {}, {}, pics)});
+    ImportResult result = import(f, pics);
+    EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.skipped, 2);
+    EXPECT_EQ(storedFiles(f), (QStringList{pics + trip + "a.jpg", pics + trip + "b.jpg", pics + trip + "c.jpg"}));
+    // And from a folder below the records' Path, where only names that go on
+    // into it are known.
+    result = import(f, pics + QStringLiteral("2019"));
+    EXPECT_EQ(result.added, 0);
+    EXPECT_EQ(result.skipped, 3);
+}
+
 TEST(Import, AddsAFileThatCannotBeOpenedForWriting)
 {
     CommandFixture f;
