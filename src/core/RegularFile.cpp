@@ -85,9 +85,13 @@ QString describeKind(PathKind kind)
 
 int openRegularDescriptor(const QString& path, QString& reason, FileIdentity* opened, bool keepAccessTime)
 {
-    const QByteArray name = QFile::encodeName(path);
+    return openRegularDescriptorAt(AT_FDCWD, QFile::encodeName(path).constData(), reason, opened, keepAccessTime);
+}
+
+int openRegularDescriptorAt(int folder, const char* name, QString& reason, FileIdentity* opened, bool keepAccessTime)
+{
     struct stat info {};
-    if (::stat(name.constData(), &info) != 0) {
+    if (::fstatat(folder, name, &info, 0) != 0) {
         reason = systemReason(errno);
         return -1;
     }
@@ -96,9 +100,9 @@ int openRegularDescriptor(const QString& path, QString& reason, FileIdentity* op
         return -1;
     }
     constexpr int Flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(name.constData(), keepAccessTime ? Flags | O_NOATIME : Flags);
+    int fd = ::openat(folder, name, keepAccessTime ? Flags | O_NOATIME : Flags);
     if (fd < 0 && keepAccessTime && errno == EPERM) // not the file's owner
-        fd = ::open(name.constData(), Flags);
+        fd = ::openat(folder, name, Flags);
     if (fd < 0) {
         reason = systemReason(errno);
         return -1;

@@ -39,5 +39,10 @@ bool openRegularFile(const QString& path, QFile& file, QString& reason);
 // reading it leaves its access time as it was wherever the system allows
 // that (to the file's owner and to root).
 int openRegularDescriptor(const QString& path, QString& reason, FileIdentity* opened = nullptr, bool keepAccessTime = false);
+// The same for name inside the folder open as folder (a descriptor from
+// O_PATH will do), without walking the folder's path again; with AT_FDCWD,
+// name is a path like any other.
+int openRegularDescriptorAt(int folder, const char* name, QString& reason, FileIdentity* opened = nullptr,
+                            bool keepAccessTime = false);
 
 } // namespace fotarium

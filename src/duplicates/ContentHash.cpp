@@ -72,12 +72,14 @@ struct FreeState {
 
 } // namespace
 
-int FileReader::open(const QString& path, FileIdentity& opened) const
+int FileReader::open(const FileToOpen& file, FileIdentity& opened) const
 {
     // Never a plain open: a fifo put in a file's place since the survey
     // would keep the worker waiting for a writer.
     QString reason;
-    return openRegularDescriptor(path, reason, &opened, true);
+    if (file.folder >= 0)
+        return openRegularDescriptorAt(file.folder, file.name, reason, &opened, true);
+    return openRegularDescriptor(file.path, reason, &opened, true);
 }
 
 std::optional<Hash128> headTailHash(int fd, qint64 size)

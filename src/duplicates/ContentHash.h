@@ -28,6 +28,17 @@ constexpr qint64 HeadTailBytes = 4096;
 // would cost more than the rest of its bytes.
 constexpr qint64 SideBySideChunk = 256 * 1024;
 
+// A file to open: its whole path and, when its folder is open already, the
+// folder's descriptor and the file's name in it, which spare the system
+// walking the whole path again.
+struct FileToOpen {
+    explicit FileToOpen(const QString& whole) : path(whole) {}
+    FileToOpen(const QString& whole, int in, const char* entry) : path(whole), folder(in), name(entry) {}
+    const QString& path;
+    int folder = -1;
+    const char* name = nullptr;
+};
+
 // Opens files for reading.
 class FileReader {
 public:
@@ -35,7 +46,7 @@ public:
     // A descriptor open for reading, or -1, and in opened the identity of
     // the file it reaches; only a regular file is opened, never in a way that
     // could block, and reading it leaves its access time as it was.
-    virtual int open(const QString& path, FileIdentity& opened) const;
+    virtual int open(const FileToOpen& file, FileIdentity& opened) const;
 };
 
 // XXH3-128 of the first and the last HeadTailBytes of a file of this size,

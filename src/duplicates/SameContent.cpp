@@ -7,11 +7,16 @@
 #include "duplicates/FingerprintCache.h"
 #include "duplicates/FlatLists.h"
 
+#include <QFile>
+#include <QHash>
+
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 #include <span>
 #include <tuple>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fotarium {
@@ -49,6 +54,46 @@ private:
     std::vector<int> fds_;
 };
 
+// Folders of the files read are opened once each, and their files opened by
+// name in them, so that the system does not walk each file's whole path
+// twice (to look and to open); past this many folders, the rest of the
+// files are opened by their whole paths, so that a catalogue of many
+// folders never runs out of descriptors.
+constexpr std::size_t MostFoldersOpen = 256;
+
+// The folders open for the files read, by their paths, as stat would reach
+// them (links followed); shared by the worker threads.
+class OpenFolders {
+public:
+    OpenFolders() = default;
+    ~OpenFolders()
+    {
+        for (auto folder = folders_.cbegin(); folder != folders_.cend(); ++folder) {
+            if (*folder >= 0)
+                ::close(*folder);
+        }
+    }
+    OpenFolders(const OpenFolders&) = delete;
+    OpenFolders& operator=(const OpenFolders&) = delete;
+
+    // The folder open, or -1 when it cannot be or too many are.
+    int folder(QByteArrayView path)
+    {
+        const std::lock_guard guard(lock_);
+        const QByteArray key = path.toByteArray();
+        auto found = folders_.constFind(key);
+        if (found != folders_.constEnd())
+            return *found;
+        if (std::size_t(folders_.size()) >= MostFoldersOpen)
+            return -1;
+        return *folders_.insert(key, ::open(key.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+
+private:
+    std::mutex lock_;
+    QHash<QByteArray, int> folders_;
+};
+
 struct ContentSearch : SearchState {
     const SearchTools& tools;
     // Only the files that share their length with another are candidates,
@@ -67,6 +112,7 @@ struct ContentSearch : SearchState {
     // Of each candidate found to hold the same bytes as others: the first of
     // them, which every other was compared with byte for byte; -1 for the rest.
     std::vector<int> sameAs;
+    OpenFolders folders;
 
     ContentSearch(SearchState state, const SearchTools& searchTools) : SearchState(std::move(state)), tools(searchTools) {}
 
@@ -144,7 +190,11 @@ struct ContentSearch : SearchState {
             return fd;
         const int file = candidates[std::size_t(candidate)];
         FileIdentity opened;
-        fd = tools.reader.open(survey.path(file), opened);
+        const QString path = survey.path(file);
+        const QByteArray whole = QFile::encodeName(path);
+        const qsizetype slash = whole.lastIndexOf('/');
+        const int folder = slash > 0 ? folders.folder(QByteArrayView(whole).first(slash)) : -1;
+        fd = tools.reader.open(folder >= 0 ? FileToOpen(path, folder, whole.constData() + slash + 1) : FileToOpen(path), opened);
         const std::optional<FileIdentity> now = fd >= 0 ? std::optional(opened) : std::nullopt;
         if (!survey.unchanged(file, now)) {
             if (fd >= 0)
@@ -345,6 +395,13 @@ struct ContentSearch : SearchState {
             if ((known[candidate] & Learnt) && !failedAt(int(candidate)))
                 learnt.push_back(int(candidate));
         }
+        // In the order of the cache's key, so that its rows are written one
+        // page after the other rather than all over its tree.
+        std::sort(learnt.begin(), learnt.end(), [&](int a, int b) {
+            const FileIdentity& fileA = readAs[std::size_t(a)];
+            const FileIdentity& fileB = readAs[std::size_t(b)];
+            return std::pair(qint64(fileA.device), qint64(fileA.inode)) < std::pair(qint64(fileB.device), qint64(fileB.inode));
+        });
         tools.cache.save(FactKind::Content, learnt.size(), [&](std::size_t index) -> std::optional<FileFacts> {
             const std::size_t candidate = std::size_t(learnt[index]);
             FileFacts facts{readAs[candidate], {}, {}, {}, false};

@@ -7,15 +7,15 @@
 
 namespace fotarium::test {
 
-int CountingReader::open(const QString& path, FileIdentity& opened) const
+int CountingReader::open(const FileToOpen& file, FileIdentity& opened) const
 {
     if (onOpen)
-        onOpen(path);
+        onOpen(file.path);
     {
         const std::lock_guard guard(lock_);
-        ++opens_[path];
+        ++opens_[file.path];
     }
-    return FileReader::open(path, opened);
+    return FileReader::open(file, opened);
 }
 
 int CountingReader::opensOf(const QString& path) const

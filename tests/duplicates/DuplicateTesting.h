@@ -18,7 +18,7 @@ namespace fotarium::test {
 
 class CountingReader : public FileReader {
 public:
-    int open(const QString& path, FileIdentity& opened) const override;
+    int open(const FileToOpen& file, FileIdentity& opened) const override;
     int opensOf(const QString& path) const;
     void clear();
     std::function<void(const QString& path)> onOpen; // runs before the open

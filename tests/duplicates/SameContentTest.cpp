@@ -328,7 +328,7 @@ TEST(ReadSideBySide, ComparesWithTheFirstAndHashesEachFile)
     };
     const auto openFile = [&](const QString& name, const QByteArray& bytes) {
         FileIdentity opened;
-        return FileReader().open(dir.write(name, bytes), opened);
+        return FileReader().open(FileToOpen(dir.write(name, bytes)), opened);
     };
     const auto hashAlone = [&](int fd) {
         SideBySideFile alone = side(fd, true);
