@@ -11,10 +11,10 @@
 // kept, so that a large one is made once and reused.
 #include "catalogue/CatalogueCommands.h"
 #include "catalogue/Dataset.h"
+#include "MedianTime.h"
 #include "SearchGrid.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -25,24 +25,6 @@
 #include <vector>
 
 using namespace fotarium;
-
-namespace {
-
-template <typename Work, typename Prepare> double medianMs(int rounds, Work work, Prepare prepare)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -101,7 +83,7 @@ int main(int argc, char* argv[])
         paint();
     }, [&] { pix.First(); paint(); }));
 
-    const double paintMs = medianMs(50, [&] { paint(); }, [] {});
+    const double paintMs = medianMs(50, [&] { paint(); });
     std::printf("Painting the Search grid, 865 x 574 with %d rows: %.2f ms median of 50 (goal 16 ms)\n", rows,
                 paintMs);
     // Rows not painted before: each round pages down first.

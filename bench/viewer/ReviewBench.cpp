@@ -9,6 +9,7 @@
 // files; thumbnails and the large view come later, off the window's thread.
 //
 //   build/bench/viewer/viewer_review_bench [groups]
+#include "MedianTime.h"
 #include "SearchGrid.h"
 #include "catalogue/Dataset.h"
 #include "support/FakeDuplicateReview.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -42,19 +42,6 @@ using namespace fotarium;
 namespace {
 
 constexpr int PerGroup = 10;
-
-template <typename Work> double medianMs(int rounds, Work work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void exec(sqlite3* db, const char* sql)
 {
@@ -239,36 +226,26 @@ int main(int argc, char* argv[])
     // what they made dirty repainted into the window's backing store, as
     // Qt does between events), and with the whole window painted afresh.
     std::vector<double> next, pageDown, nextWhole, pageDownWhole;
-    const auto timed = [](auto work) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        return double(timer.nsecsElapsed()) / 1e6;
-    };
     for (int i = 0; i < 51; ++i) {
-        next.push_back(timed([&] {
+        next.push_back(timedMs([&] {
             press(window->groupList(), Qt::Key_Down);
             QCoreApplication::processEvents();
         }));
-        pageDown.push_back(timed([&] {
+        pageDown.push_back(timedMs([&] {
             pix.moveTo(std::min(pix.currentRow() + rows, pix.RecordCount() - 1));
             QCoreApplication::processEvents();
         }));
-        nextWhole.push_back(timed([&] {
+        nextWhole.push_back(timedMs([&] {
             press(window->groupList(), Qt::Key_Down);
             render(*window, screen);
         }));
-        pageDownWhole.push_back(timed([&] {
+        pageDownWhole.push_back(timedMs([&] {
             pix.moveTo(std::min(pix.currentRow() + rows, pix.RecordCount() - 1));
             render(grid, gridScreen);
         }));
     }
-    const auto median = [](std::vector<double> times) {
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
-    const double nextMs = median(next), pageDownMs = median(pageDown);
-    const double nextWholeMs = median(nextWhole), pageDownWholeMs = median(pageDownWhole);
+    const double nextMs = medianOf(next), pageDownMs = medianOf(pageDown);
+    const double nextWholeMs = medianOf(nextWhole), pageDownWholeMs = medianOf(pageDownWhole);
     std::printf("Moving on, medians of 51 each, taken in turn (%d groups passed, at group %lld):\n",
                 int(next.size() + nextWhole.size()), window->currentGroup());
     std::printf("  as the screen shows it: the next group %6.2f ms, a page down of the Search grid (%d records) %6.2f ms:"

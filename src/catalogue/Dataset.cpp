@@ -626,12 +626,19 @@ void Dataset::moveTo(int row)
     d->tellCurrent();
 }
 
-bool Dataset::Locate(qint64 ref)
+// A record looked for by Ref, in an open list in browse mode, its pending
+// changes settled first.
+int Dataset::browsedRowOfRef(qint64 ref)
 {
     d->checkActive();
     checkBrowseMode();
     d->settle();
-    const int row = d->rowOfRef(ref);
+    return d->rowOfRef(ref);
+}
+
+bool Dataset::Locate(qint64 ref)
+{
+    const int row = browsedRowOfRef(ref);
     if (row < 0)
         return false;
     moveTo(row);
@@ -932,10 +939,7 @@ void Dataset::removeListener(DatasetListener* listener)
 
 bool Dataset::showStoredTag(qint64 ref, const QString& tag)
 {
-    d->checkActive();
-    checkBrowseMode();
-    d->settle();
-    const int row = d->rowOfRef(ref);
+    const int row = browsedRowOfRef(ref);
     if (row < 0)
         return false;
     const int record = d->recordAt(row);

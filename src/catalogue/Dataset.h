@@ -184,6 +184,7 @@ private:
     TextPool& texts() const;                          // where the records' texts are kept
     void recordChanged();
     void checkBrowseMode();
+    int browsedRowOfRef(qint64 ref); // -1 when no record with that Ref is listed
     void beginInsert(int row);
     void reposition();
     void resort();
